@@ -1,0 +1,74 @@
+#pragma once
+// Fixed-length, reference-counted arrays. Storage is owned (zero-filled, handles start null),
+// adopted from a malloc block (freed with free) or borrowed (never freed). A length below 1 has
+// no storage; a negative length makes an empty array.
+
+#include <cstdlib>
+#include <initializer_list>
+#include <type_traits>
+
+#include "runtime/Object.h"
+
+void kv_throw_index_out_of_bounds(int32_t index, int32_t length);
+
+template <class T>
+class Array : public lang_Object {
+ public:
+  static lang_Class* classObject() {
+    static lang_Class c("Array", lang_Object::classObject());
+    return &c;
+  }
+  lang_Class* getClass() const override { return classObject(); }
+
+  enum class Storage : uint8_t { Owned, Adopted, Borrowed };
+
+  static Ref<Array> make(int32_t length) {
+    int32_t n = length > 0 ? length : 0;
+    return Ref<Array>(new Array(n > 0 ? new T[static_cast<size_t>(n)]() : nullptr, n, Storage::Owned));
+  }
+  static Ref<Array> of(std::initializer_list<T> values) {
+    Ref<Array> a = make(static_cast<int32_t>(values.size()));
+    int32_t i = 0;
+    for (const T& v : values) a->data[i++] = v;
+    return a;
+  }
+  // Takes over a block from malloc; it is freed with free.
+  static Ref<Array> adopt(T* block, int32_t length)
+    requires std::is_trivially_copyable_v<T>
+  {
+    return Ref<Array>(new Array(block, length > 0 ? length : 0, Storage::Adopted));
+  }
+  // Wraps storage that outlives the array (static data); never freed.
+  static Ref<Array> borrow(T* data, int32_t length) {
+    return Ref<Array>(new Array(data, length > 0 ? length : 0, Storage::Borrowed));
+  }
+
+  ~Array() override {
+    if (storage == Storage::Owned) {
+      delete[] data;
+    } else if (storage == Storage::Adopted) {
+      std::free(data);
+    }
+  }
+
+  // Unchecked element access: the caller keeps the index in range.
+  T& operator[](int32_t i) noexcept { return data[i]; }
+  const T& operator[](int32_t i) const noexcept { return data[i]; }
+  // Checked element access: throws lang_IndexOutOfBoundsException.
+  T& at(int32_t i) {
+    if (i < 0 || i >= length) kv_throw_index_out_of_bounds(i, length);
+    return data[i];
+  }
+  T* begin() noexcept { return data; }
+  T* end() noexcept { return data + length; }
+
+  T* const data;
+  const int32_t length;
+  const Storage storage;
+
+ private:
+  Array(T* d, int32_t n, Storage s) noexcept : data(d), length(n), storage(s) {}
+};
+
+template <class T>
+using ArrayRef = Ref<Array<T>>;

@@ -1,0 +1,21 @@
+#pragma once
+// The whole object model in one include.
+
+#include "runtime/Array.h"
+#include "runtime/ArithmeticException.h"
+#include "runtime/Boolean.h"
+#include "runtime/Class.h"
+#include "runtime/Exception.h"
+#include "runtime/Float.h"
+#include "runtime/IllegalArgumentException.h"
+#include "runtime/IllegalStateException.h"
+#include "runtime/IndexOutOfBoundsException.h"
+#include "runtime/Integer.h"
+#include "runtime/Long.h"
+#include "runtime/NumberFormatException.h"
+#include "runtime/Object.h"
+#include "runtime/Ref.h"
+#include "runtime/RuntimeException.h"
+#include "runtime/String.h"
+#include "runtime/StringBuilder.h"
+#include "runtime/Throwable.h"

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "native/Numbers.h"
+#include "support/Expect.h"
+
+namespace {
+
+TEST(NumberTextTest, FloatAndDoubleTextForms) {
+  struct Case {
+    double value;
+    bool asFloat;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.1, true, "0.1000000015"}, {100.0, true, "100"}, {1e20, true, "1.00000002e+20"},
+      {-0.0, true, "-0"},          {0.5, false, "0.5"},  {0.1, false, "0.1000000000000000056"},
+      {1e300, false, "1.000000000000000053e+300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    lang_String__ref s = c.asFloat ? native_float_to_string(static_cast<float>(c.value)) : native_double_to_string(c.value);
+    EXPECT_EQ(s->toUtf8(), c.text);
+  }
+  EXPECT_EQ(lang_Float::valueOf(2.5f)->toString()->toUtf8(), "2.5");
+}
+
+TEST(NumberTextTest, ParsingWholeTexts) {
+  struct Good {
+    const char* text;
+    double value;
+  };
+  for (Good g : {Good{"12.5", 12.5}, Good{" 7", 7.0}, Good{"-1e3", -1000.0}, Good{"0x10", 16.0}, Good{"+.5", 0.5}}) {
+    SCOPED_TRACE(g.text);
+    EXPECT_EQ(native_parse_double(S(g.text).get()), g.value);
+  }
+  const char* bad[] = {"12.5x", "abc", "1e999", "", " ", "7 ", "1,5"};
+  for (const char* t : bad) {
+    SCOPED_TRACE(t);
+    KV_EXPECT_THROW(native_parse_double(S(t).get()), lang_RuntimeException);
+  }
+  // 64 units are too long; 63 are fine.
+  KV_EXPECT_THROW(native_parse_double(S(std::string(64, '1').c_str()).get()), lang_RuntimeException);
+  EXPECT_EQ(native_parse_double(S(("0." + std::string(61, '5')).c_str()).get()), 0.5555555555555556);
+  // Units above 0x7F and U+0000 are refused, not narrowed ("\u01312" must not read as 12).
+  KV_EXPECT_THROW(native_parse_double(lang_String::fromUtf16(u"\u01312").get()), lang_RuntimeException);
+  KV_EXPECT_THROW(native_parse_double(lang_String::fromUtf16(u"\uFF11").get()), lang_RuntimeException);
+  KV_EXPECT_THROW(native_parse_double(lang_String::fromUtf16(std::u16string(u"1\0" u"5", 3)).get()), lang_RuntimeException);
+  KV_EXPECT_THROW(native_parse_double(nullptr), lang_RuntimeException);
+  EXPECT_EQ(native_parse_float(S("0.1").get()), 0.1f);
+}
+
+TEST(NumberTextTest, CLocaleWhateverTheEnvironment) {
+  // A locale with a decimal comma must not change the text forms or the parser.
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+    // Build one from the glibc sources (package "locales") into a folder of our own.
+    std::string dir = testing::TempDir() + "kv_locales";
+    std::string cmd = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "localedef failed";
+    setenv("LOCPATH", dir.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  }
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+  ASSERT_STREQ(probe, "2,5") << "the locale does not use a decimal comma";
+  EXPECT_EQ(native_float_to_string(2.5f)->toUtf8(), "2.5");
+  EXPECT_EQ(native_parse_double(S("2.5").get()), 2.5);
+  KV_EXPECT_THROW(native_parse_double(S("2,5").get()), lang_RuntimeException);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(NumberTextTest, BitPatterns) {
+  EXPECT_EQ(native_float_to_int_bits(1.0f), 0x3F800000);
+  EXPECT_EQ(native_float_to_int_bits(-0.0f), static_cast<int32_t>(0x80000000u));
+  EXPECT_EQ(native_double_to_long_bits(1.0), 0x3FF0000000000000LL);
+  EXPECT_EQ(native_double_to_long_bits(-2.0), static_cast<int64_t>(0xC000000000000000ULL));
+}
+
+TEST(BoxedNumberTest, IntegerAndLongParsing) {
+  struct Case {
+    const char* text;
+    int32_t radix;
+    bool ok;
+    int64_t value;
+  };
+  const Case ints[] = {
+      {"0", 10, true, 0},           {"-0", 10, true, 0},      {"+42", 10, true, 42},
+      {"2147483647", 10, true, INT32_MAX}, {"-2147483648", 10, true, INT32_MIN},
+      {"2147483648", 10, false, 0}, {"-2147483649", 10, false, 0}, {"99999999999", 10, false, 0},
+      {"ff", 16, true, 255},        {"-FF", 16, true, -255},  {"z", 36, true, 35},
+      {"12", 2, false, 0},          {"", 10, false, 0},       {"-", 10, false, 0},
+      {"+", 10, false, 0},          {" 1", 10, false, 0},     {"1 ", 10, false, 0},
+      {"1.0", 10, false, 0},        {"7", 1, false, 0},       {"7", 37, false, 0},
+  };
+  for (const Case& c : ints) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" radix " << c.radix);
+    if (c.ok) {
+      EXPECT_EQ(lang_Integer::parseInt(S(c.text).get(), c.radix), c.value);
+    } else {
+      KV_EXPECT_THROW(lang_Integer::parseInt(S(c.text).get(), c.radix), lang_NumberFormatException);
+    }
+  }
+  // A digit wider than ASCII is not a digit.
+  KV_EXPECT_THROW(lang_Integer::parseInt(lang_String::fromUtf16(u"\u0661").get()), lang_NumberFormatException);
+  KV_EXPECT_THROW(lang_Integer::parseInt(nullptr), lang_NumberFormatException);
+  EXPECT_EQ(lang_Long::parseLong(S("-9223372036854775808").get()), INT64_MIN);
+  EXPECT_EQ(lang_Long::parseLong(S("9223372036854775807").get()), INT64_MAX);
+  KV_EXPECT_THROW(lang_Long::parseLong(S("9223372036854775808").get()), lang_NumberFormatException);
+  KV_EXPECT_THROW(lang_Long::parseLong(S("25000000000000000000").get()), lang_NumberFormatException);
+}
+
+TEST(BoxedNumberTest, ValuesTextsHashesAndEquality) {
+  EXPECT_EQ(lang_Integer::valueOf(-12)->toString()->toUtf8(), "-12");
+  EXPECT_EQ(lang_Integer::valueOf(INT32_MIN)->toString()->toUtf8(), "-2147483648");
+  EXPECT_EQ(lang_Long::valueOf(INT64_MAX)->toString()->toUtf8(), "9223372036854775807");
+  EXPECT_EQ(lang_Integer::valueOf(9)->hashCode(), 9);
+  EXPECT_EQ(lang_Long::valueOf(0x100000001LL)->hashCode(), 0);
+  EXPECT_EQ(lang_Long::valueOf(-1)->hashCode(), 0);
+  EXPECT_TRUE(lang_Integer::valueOf(3)->equals(lang_Integer::valueOf(3).get()));
+  EXPECT_FALSE(lang_Integer::valueOf(3)->equals(lang_Long::valueOf(3).get()));
+  EXPECT_TRUE(lang_Float::valueOf(NAN)->equals(lang_Float::valueOf(-NAN).get()));
+  EXPECT_FALSE(lang_Float::valueOf(0.0f)->equals(lang_Float::valueOf(-0.0f).get()));
+
+  EXPECT_EQ(lang_Float::parseFloat(S("1.5").get()), 1.5f);
+  KV_EXPECT_THROW(lang_Float::parseFloat(S("1.5f").get()), lang_NumberFormatException);
+  KV_EXPECT_THROW(lang_Float::parseFloat(S("").get()), lang_NumberFormatException);
+
+  EXPECT_EQ(lang_Boolean::TRUE, lang_Boolean::valueOf(true));
+  EXPECT_TRUE(lang_Boolean::TRUE->booleanValue());
+  EXPECT_FALSE(lang_Boolean::FALSE->booleanValue());
+  EXPECT_EQ(lang_Boolean::FALSE->toString()->toUtf8(), "false");
+  for (const char* t : {"true", "TRUE", "tRuE"}) EXPECT_TRUE(lang_Boolean::parseBoolean(S(t).get())) << t;
+  for (const char* t : {"", "yes", "1", "true "}) EXPECT_FALSE(lang_Boolean::parseBoolean(S(t).get())) << t;
+  EXPECT_FALSE(lang_Boolean::parseBoolean(nullptr));
+  { Ref<lang_Boolean> shared = lang_Boolean::TRUE; }  // a handle never frees the shared value
+  EXPECT_TRUE(lang_Boolean::TRUE->value);
+}
+
+}  // namespace
