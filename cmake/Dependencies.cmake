@@ -21,3 +21,13 @@ add_library(KV::CURL ALIAS PkgConfig::KV_PC_CURL)
 add_library(kv_stb INTERFACE)
 target_include_directories(kv_stb SYSTEM INTERFACE /usr/include/stb)
 add_library(KV::stb ALIAS kv_stb)
+
+# Tool, test and benchmark dependencies (never linked into the game).
+pkg_check_modules(KV_PC_YAML REQUIRED IMPORTED_TARGET yaml-cpp)
+pkg_check_modules(KV_PC_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(KV_PC_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+pkg_check_modules(KV_PC_OPENSSL REQUIRED IMPORTED_TARGET openssl)
+add_library(KV::YAML ALIAS PkgConfig::KV_PC_YAML)
+add_library(KV::FreeType ALIAS PkgConfig::KV_PC_FREETYPE)
+add_library(KV::VorbisEnc ALIAS PkgConfig::KV_PC_VORBISENC)
+add_library(KV::OpenSSL ALIAS PkgConfig::KV_PC_OPENSSL)
