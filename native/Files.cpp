@@ -1,0 +1,121 @@
+#include "native/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "native/TextConversion.h"
+
+namespace {
+
+std::string prefixFromEnv(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  std::string dir = v && *v ? v : fallback;
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// A crash after the rename must not leave the new name pointing at an unsynced entry.
+void syncDirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool hasDotDotComponent(const std::string& s) {
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find('/', start);
+    if (end == std::string::npos) end = s.size();
+    if (s.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string kv_asset_dir() { return prefixFromEnv("KV_ASSET_DIR", "app/native/assets/"); }
+
+std::string kv_data_dir() { return prefixFromEnv("KV_DATA_DIR", "data/"); }
+
+bool kv_ensure_data_dir() {
+  std::string dir = kv_data_dir();
+  for (size_t i = 1; i <= dir.size(); ++i) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    std::string part = dir.substr(0, i);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int32_t native_file_write(const char* path, const int8_t* bytes, int32_t n) {
+  if (!path || n < 0 || (n > 0 && !bytes)) return 0;
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return 0;
+  size_t want = static_cast<size_t>(n);
+  bool ok = want == 0 || std::fwrite(bytes, 1, want, f) == want;
+  // A full disk often shows only when the buffer is flushed, and the data is only safe once
+  // synced: both must succeed before anyone renames this file over a good one.
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? 1 : 0;
+}
+
+int8_t* native_file_read(const char* path, int32_t* length) {
+  if (!path) return nullptr;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return nullptr;
+  int8_t* block = nullptr;
+  long size = -1;
+  struct stat st;
+  // A directory opens, but has no contents to read.
+  bool regular = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size >= 0 && size <= INT32_MAX && std::fseek(f, 0, SEEK_SET) == 0) {
+    block = static_cast<int8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
+    if (block && std::fread(block, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) {
+      std::free(block);
+      block = nullptr;
+    }
+  }
+  std::fclose(f);
+  if (block && length) *length = static_cast<int32_t>(size);
+  return block;
+}
+
+ArrayRef<int8_t> kv_read_file(const std::string& path) {
+  int32_t n = 0;
+  int8_t* block = native_file_read(path.c_str(), &n);
+  if (!block) return nullptr;
+  return Array<int8_t>::adopt(block, n);
+}
+
+bool kv_replace_file(const std::string& path, const int8_t* bytes, int32_t n) {
+  std::string tmp = path + ".tmp";
+  if (!native_file_write(tmp.c_str(), bytes, n)) return false;
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return false;
+  syncDirectoryOf(path);
+  return true;
+}
+
+bool native_asset_path(const lang_String* name, std::string& path) {
+  path.clear();
+  std::string plain;
+  if (!native_string_to_plain_text(name, plain) || plain.empty() || plain[0] == '/' ||
+      hasDotDotComponent(plain)) {
+    return false;
+  }
+  path = kv_asset_dir() + plain;
+  return true;
+}

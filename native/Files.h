@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file reading and writing, the asset path and the data directory. Paths are relative to
+// the working directory: assets under "app/native/assets/", settings and saves under "data/".
+// KV_ASSET_DIR and KV_DATA_DIR replace those prefixes (for an installed game, or a test).
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/Array.h"
+#include "runtime/String.h"
+
+// The prefixes, each ending in '/'.
+std::string kv_asset_dir();
+std::string kv_data_dir();
+// Creates the data directory (and its parents) when missing; false when it cannot be made.
+bool kv_ensure_data_dir();
+
+// Writes n bytes to path ("wb"), flushes and syncs; 1 only when every byte reached the file and
+// it closed cleanly, else 0. The file is closed in both cases.
+int32_t native_file_write(const char* path, const int8_t* bytes, int32_t n);
+// The whole file (malloc; the caller frees it) with its length, or null when it is missing or
+// cannot be read whole. An empty file gives a non-null block of length 0.
+int8_t* native_file_read(const char* path, int32_t* length);
+// native_file_read as an array that owns the block; null when unreadable.
+ArrayRef<int8_t> kv_read_file(const std::string& path);
+// Writes through path + ".tmp", synced and checked, then renames it over path (the directory is
+// synced too). On any failure the previous file is untouched and the result is false.
+bool kv_replace_file(const std::string& path, const int8_t* bytes, int32_t n);
+
+// The asset path of a name: the asset prefix + the name. False for a name that is not plain
+// printable ASCII, is empty, starts with '/', or has a ".." component.
+bool native_asset_path(const lang_String* name, std::string& path);

@@ -1,0 +1,14 @@
+#pragma once
+// Numbered save slots: "save<n>" in the data directory, replaced whole through "save<n>.tmp".
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/Array.h"
+
+std::string kv_save_path(int32_t slot);
+// Writes data[offset, offset + length) to the slot. The previous save stays untouched unless the
+// new one was written, synced and closed cleanly; false then (and for a range outside data).
+bool native_save_write(int32_t slot, Array<int8_t>* data, int32_t offset, int32_t length);
+// The slot's bytes, or null when the slot is missing or unreadable.
+ArrayRef<int8_t> native_save_read(int32_t slot);
