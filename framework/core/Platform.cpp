@@ -1,0 +1,152 @@
+#include "framework/core/Platform.h"
+
+#include <algorithm>
+#include <mutex>
+
+lang_String__ref kivo_Platform::deviceID;
+lang_String__ref kivo_Platform::deviceModel;
+lang_String__ref kivo_Platform::deviceSystem;
+lang_String__ref kivo_Platform::deviceText;
+lang_String__ref kivo_Platform::currentLanguage;
+int64_t kivo_Platform::installTime = 0;
+int32_t kivo_Platform::enablement = 0;
+int32_t kivo_Platform::availability = 0;
+// The sound layer starts at full volume; a stored 0 must still reach it.
+int32_t kivo_Platform::volumes[2] = {100, 100};
+int32_t kivo_Platform::screenWidth = 0;
+int32_t kivo_Platform::screenHeight = 0;
+int32_t kivo_Platform::screenDensity = 170;
+kivo_util_ObjectList__ref kivo_Platform::disposeQueue;
+kivo_Platform::VolumeSetter kivo_Platform::volumeSetters[2] = {nullptr, nullptr};
+
+namespace {
+
+constexpr int32_t INITIAL_POST_CAPACITY = 16;
+
+// The posted-object queue. The lock is made on first use, so posting works from the start.
+struct PostQueue {
+  kivo_Lock__ref lock;
+  ArrayRef<lang_Object__ref> pending;
+  ArrayRef<lang_Object__ref> work;
+  std::atomic<int32_t> count{0};
+};
+
+PostQueue& postQueue() {
+  static PostQueue q;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    q.lock = new kivo_Lock();
+    q.pending = Array<lang_Object__ref>::make(INITIAL_POST_CAPACITY);
+    q.work = Array<lang_Object__ref>::make(INITIAL_POST_CAPACITY);
+  });
+  return q;
+}
+
+// Last references may drop on any thread, so the dispose queue has its own lock.
+std::mutex& disposeMutex() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+bool kivo_Platform::isEnabled(int32_t n) {
+  if (n < 0) return false;
+  return ((static_cast<uint32_t>(enablement) >> std::min(n, 31)) & 1u) != 0;
+}
+
+int32_t kivo_Platform::getVolume(int32_t index) {
+  return index == 0 || index == 1 ? volumes[index] : 0;
+}
+
+void kivo_Platform::setVolume(int32_t index, int32_t value) {
+  if (index != 0 && index != 1) return;
+  if (volumes[index] == value) return;
+  volumes[index] = value;
+  if (volumeSetters[index]) volumeSetters[index](value);
+}
+
+void kivo_Platform::post(lang_Object* object) {
+  PostQueue& q = postQueue();
+  kivo_LockGuard g(q.lock.get());
+  const int32_t n = q.count.load(std::memory_order_relaxed);
+  if (n == q.pending->length) {
+    ArrayRef<lang_Object__ref> bigger = Array<lang_Object__ref>::make(n * 2);
+    for (int32_t i = 0; i < n; ++i) (*bigger)[i] = std::move((*q.pending)[i]);
+    q.pending = std::move(bigger);
+    q.work = Array<lang_Object__ref>::make(n * 2);
+  }
+  (*q.pending)[n] = object;
+  q.count.store(n + 1, std::memory_order_release);
+}
+
+void kivo_Platform::runPosted() {
+  PostQueue& q = postQueue();
+  if (q.count.load(std::memory_order_acquire) == 0) return;
+  int32_t n;
+  ArrayRef<lang_Object__ref> work;
+  {
+    kivo_LockGuard g(q.lock.get());
+    n = q.count.load(std::memory_order_relaxed);
+    work = q.work;
+    for (int32_t i = 0; i < n; ++i) (*work)[i] = std::move((*q.pending)[i]);
+    q.count.store(0, std::memory_order_relaxed);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    lang_Object__ref object = std::move((*work)[i]);
+    object->run();
+  }
+}
+
+int32_t kivo_Platform::postCapacity() {
+  PostQueue& q = postQueue();
+  kivo_LockGuard g(q.lock.get());
+  return q.pending->length;
+}
+
+void kivo_Platform::queueDispose(lang_Object* object) {
+  std::lock_guard<std::mutex> g(disposeMutex());
+  if (!disposeQueue) disposeQueue = new kivo_util_ObjectList();
+  disposeQueue->add(object);
+}
+
+void kivo_Platform::flushDisposeQueue() {
+  // Take the queue out under the lock and dispose outside it; a dispose may queue more.
+  for (;;) {
+    kivo_util_ObjectList__ref batch;
+    {
+      std::lock_guard<std::mutex> g(disposeMutex());
+      if (!disposeQueue || disposeQueue->size() == 0) return;
+      batch = std::move(disposeQueue);
+    }
+    for (int32_t i = 0; i < batch->size(); ++i) batch->get(i)->dispose();
+  }
+}
+
+void kivo_Platform::disposeCallback(lang_Object* peer) noexcept {
+  if (!peer) return;
+  queueDispose(peer);
+  peer->release();
+}
+
+void kivo_Platform::shutdown() {
+  {
+    PostQueue& q = postQueue();
+    kivo_LockGuard g(q.lock.get());
+    for (int32_t i = 0; i < q.pending->length; ++i) (*q.pending)[i] = nullptr;
+    q.count.store(0, std::memory_order_relaxed);
+  }
+  {
+    std::lock_guard<std::mutex> g(disposeMutex());
+    disposeQueue = nullptr;
+  }
+  deviceID = nullptr;
+  deviceModel = nullptr;
+  deviceSystem = nullptr;
+  deviceText = nullptr;
+  currentLanguage = nullptr;
+  installTime = 0;
+  enablement = 0;
+  availability = 0;
+  volumes[0] = volumes[1] = 100;
+}
