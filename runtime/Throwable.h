@@ -14,7 +14,7 @@ class lang_Throwable : public lang_Object {
   KV_CLASS(lang_Throwable, lang_Object)
 
  public:
-  lang_Throwable() noexcept = default;
+  lang_Throwable() noexcept : message(nullptr), cause(nullptr) {}
   explicit lang_Throwable(lang_String__ref message, lang_Throwable__ref cause = nullptr) noexcept;
   explicit lang_Throwable(std::string_view message, lang_Throwable__ref cause = nullptr);
 
