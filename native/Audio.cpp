@@ -1,0 +1,332 @@
+#include "native/Audio.h"
+
+#include "native/Files.h"
+#include "native/TextConversion.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+enum class Mode { Default, None, Loopback };
+
+struct AudioState {
+  ALCcontext* context = nullptr;
+  ALCdevice* device = nullptr;  // kept only to pause and resume the device's output
+  Mode mode = Mode::Default;
+  bool open = false;
+  bool suspended = false;
+  std::FILE* wav = nullptr;
+  uint32_t wavBytes = 0;
+  int16_t block[2 * NATIVE_AL_FRAME_SAMPLES] = {};
+};
+
+AudioState& audio() {
+  static AudioState s;
+  return s;
+}
+
+bool live() { return audio().context != nullptr; }
+
+void putLe(std::FILE* f, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
+}
+
+// A 16-bit stereo PCM header; the two sizes are written again when the file is finished.
+void writeWavHeader(std::FILE* f, uint32_t dataBytes) {
+  std::fwrite("RIFF", 1, 4, f);
+  putLe(f, 36 + dataBytes, 4);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  putLe(f, 16, 4);
+  putLe(f, 1, 2);  // PCM
+  putLe(f, 2, 2);
+  putLe(f, NATIVE_AL_RENDER_RATE, 4);
+  putLe(f, NATIVE_AL_RENDER_RATE * 4, 4);
+  putLe(f, 4, 2);
+  putLe(f, 16, 2);
+  std::fwrite("data", 1, 4, f);
+  putLe(f, dataBytes, 4);
+}
+
+void finishWav() {
+  AudioState& s = audio();
+  if (!s.wav) return;
+  std::fseek(s.wav, 0, SEEK_SET);
+  writeWavHeader(s.wav, s.wavBytes);
+  std::fclose(s.wav);
+  s.wav = nullptr;
+  s.wavBytes = 0;
+}
+
+void appendWav(const int16_t* samples, int32_t frames) {
+  AudioState& s = audio();
+  if (!s.wav) return;
+  for (int32_t i = 0; i < 2 * frames; ++i) putLe(s.wav, static_cast<uint16_t>(samples[i]), 2);
+  s.wavBytes += static_cast<uint32_t>(frames) * 4;
+}
+
+// "loopback:wav=FILE" -> the file name, or empty.
+std::string wavOption(std::string_view mode) {
+  constexpr std::string_view key = ":wav=";
+  size_t at = mode.find(key);
+  return at == std::string_view::npos ? std::string() : std::string(mode.substr(at + key.size()));
+}
+
+bool inRange(const void* array, int32_t length, int32_t offset, int32_t count) {
+  return array && offset >= 0 && count >= 0 && offset <= length && count <= length - offset;
+}
+
+stb_vorbis* stream(const native_DecoderFields* d) {
+  return reinterpret_cast<stb_vorbis*>(static_cast<intptr_t>(d->handle));
+}
+
+}  // namespace
+
+void native_al_open(void (*startUp)()) {
+  const char* mode = std::getenv("KV_AUDIO");
+  native_al_open_mode(mode ? mode : "default", startUp);
+}
+
+void native_al_open_mode(const char* modeText, void (*startUp)()) {
+  AudioState& s = audio();
+  if (s.open) return;
+  std::string_view mode = modeText ? modeText : "default";
+  s.mode = mode == "none"                 ? Mode::None
+           : mode.starts_with("loopback") ? Mode::Loopback
+                                          : Mode::Default;
+  s.open = true;
+  s.suspended = false;
+  // One device and one context, opened here; ALUT is not used, so it opens none of its own.
+  if (s.mode == Mode::Default) {
+    s.device = alcOpenDevice(nullptr);
+    if (s.device) s.context = alcCreateContext(s.device, nullptr);
+  } else if (s.mode == Mode::Loopback) {
+    s.device = alcLoopbackOpenDeviceSOFT(nullptr);
+    // The output limiter delays and shapes the signal; tests compare samples, so it is off.
+    const ALCint attributes[] = {ALC_FREQUENCY,           NATIVE_AL_RENDER_RATE,
+                                 ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,     ALC_SHORT_SOFT,
+                                 ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,
+                                 0};
+    if (s.device) s.context = alcCreateContext(s.device, attributes);
+    std::string wav = wavOption(mode);
+    if (s.context && !wav.empty()) {
+      s.wav = std::fopen(wav.c_str(), "wb");
+      if (s.wav) writeWavHeader(s.wav, 0);
+    }
+  }
+  if (s.device && !s.context) {
+    alcCloseDevice(s.device);
+    s.device = nullptr;
+  }
+  if (s.context && alcMakeContextCurrent(s.context) != ALC_TRUE) {
+    alcDestroyContext(s.context);
+    alcCloseDevice(s.device);
+    s.context = nullptr;
+    s.device = nullptr;
+  }
+  std::memset(s.block, 0, sizeof s.block);
+  if (startUp) startUp();
+}
+
+void native_al_suspend() {
+  AudioState& s = audio();
+  if (!s.open || s.suspended) return;
+  s.suspended = true;
+  if (!s.context) return;
+  alcSuspendContext(s.context);
+  alcMakeContextCurrent(nullptr);
+  // Suspending a context only defers updates in OpenAL Soft; pausing the device silences it.
+  alcDevicePauseSOFT(s.device);
+}
+
+void native_al_resume() {
+  AudioState& s = audio();
+  if (!s.open || !s.suspended) return;
+  s.suspended = false;
+  if (!s.context) return;
+  alcDeviceResumeSOFT(s.device);
+  alcMakeContextCurrent(s.context);
+  alcProcessContext(s.context);
+}
+
+void native_al_close() {
+  AudioState& s = audio();
+  if (!s.open) return;
+  if (s.context) {
+    ALCdevice* device = alcGetContextsDevice(s.context);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s.context);
+    if (device) alcCloseDevice(device);
+  }
+  finishWav();
+  s.context = nullptr;
+  s.device = nullptr;
+  s.open = false;
+  s.suspended = false;
+}
+
+bool native_al_has_context() { return live(); }
+bool native_al_is_suspended() { return audio().suspended; }
+
+bool native_al_render(int16_t* out, int32_t frames) {
+  AudioState& s = audio();
+  if (s.mode != Mode::Loopback || !s.context || !out || frames < 0) return false;
+  if (s.suspended) {
+    std::memset(out, 0, static_cast<size_t>(frames) * 4);
+  } else {
+    alcRenderSamplesSOFT(s.device, out, frames);
+  }
+  appendWav(out, frames);
+  return true;
+}
+
+void native_al_render_frame() { native_al_render(audio().block, NATIVE_AL_FRAME_SAMPLES); }
+
+const int16_t* native_al_frame_block() { return audio().block; }
+
+int32_t native_al_gen_source_2() {
+  ALuint name = 0;
+  if (live()) alGenSources(1, &name);
+  return static_cast<int32_t>(name);
+}
+
+void native_al_gen_source(int32_t n, Array<int32_t>* names) {
+  if (!live() || !names || n < 0 || n > names->length) return;
+  alGenSources(n, reinterpret_cast<ALuint*>(names->data));
+}
+
+int32_t native_al_gen_buffer_2() {
+  ALuint name = 0;
+  if (live()) alGenBuffers(1, &name);
+  return static_cast<int32_t>(name);
+}
+
+void native_al_gen_buffer(int32_t n, Array<int32_t>* names, int32_t index) {
+  if (!live() || !names || !inRange(names, names->length, index, n)) return;
+  alGenBuffers(n, reinterpret_cast<ALuint*>(names->data + index));
+}
+
+void native_al_buffer_data(int32_t buffer, int32_t format, Array<int8_t>* data, int32_t size,
+                           int32_t frequency) {
+  if (!live() || !data || !inRange(data, data->length, 0, size)) return;
+  alBufferData(static_cast<ALuint>(buffer), format, data->data, size, frequency);
+}
+
+void native_al_source_play(int32_t source) {
+  if (live()) alSourcePlay(static_cast<ALuint>(source));
+}
+
+void native_al_source_stop(int32_t source) {
+  if (live()) alSourceStop(static_cast<ALuint>(source));
+}
+
+void native_al_source_queue_buffers(int32_t source, int32_t n, Array<int32_t>* buffers) {
+  if (!live() || !buffers || n < 0 || n > buffers->length) return;
+  alSourceQueueBuffers(static_cast<ALuint>(source), n,
+                       reinterpret_cast<const ALuint*>(buffers->data));
+}
+
+void native_al_source_queue_buffers_2(int32_t source, int32_t buffer) {
+  if (!live()) return;
+  ALuint name = static_cast<ALuint>(buffer);
+  alSourceQueueBuffers(static_cast<ALuint>(source), 1, &name);
+}
+
+void native_al_source_unqueue_buffers(int32_t source, int32_t n) {
+  if (!live() || n <= 0) return;
+  std::vector<ALuint> names(static_cast<size_t>(n));
+  alSourceUnqueueBuffers(static_cast<ALuint>(source), n, names.data());
+}
+
+void native_al_source_f(int32_t source, int32_t parameter, float value) {
+  if (live()) alSourcef(static_cast<ALuint>(source), parameter, value);
+}
+
+void native_al_source_i(int32_t source, int32_t parameter, int32_t value) {
+  if (live()) alSourcei(static_cast<ALuint>(source), parameter, value);
+}
+
+int32_t native_al_get_source_i(int32_t source, int32_t parameter) {
+  ALint value = 0;
+  if (live()) alGetSourcei(static_cast<ALuint>(source), parameter, &value);
+  return value;
+}
+
+int32_t native_al_get_error() { return live() ? alGetError() : AL_NO_ERROR; }
+
+lang_String__ref native_al_get_string(int32_t parameter) {
+  const ALchar* text = live() ? alGetString(parameter) : nullptr;
+  return native_cstring_to_string(text);
+}
+
+void native_decoder_open(native_DecoderFields* d, const lang_String* assetName) {
+  std::string path;
+  if (native_asset_path(assetName, path)) {
+    native_decoder_open_path(d, path.c_str());
+  } else {
+    native_decoder_open_path(d, nullptr);
+  }
+}
+
+void native_decoder_open_path(native_DecoderFields* d, const char* path) {
+  if (!d) return;
+  native_decoder_close(d);
+  int error = 0;
+  stb_vorbis* v = path ? stb_vorbis_open_filename(path, &error, nullptr) : nullptr;
+  d->handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(v));
+  if (!v) return;
+  stb_vorbis_info info = stb_vorbis_get_info(v);
+  unsigned int length = stb_vorbis_stream_length_in_samples(v);
+  if (info.channels < 1 || info.channels > 2) {
+    native_decoder_close(d);
+    return;
+  }
+  d->lengthInSamples = static_cast<int32_t>(length);
+  d->sampleRate = static_cast<int32_t>(info.sample_rate);
+  d->channels = info.channels;
+  d->bytesPerFrame = info.channels * 2;
+}
+
+int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int32_t offset,
+                            int32_t count) {
+  if (!d || d->handle == 0 || !buffer || !inRange(buffer, buffer->length, offset, count)) return 0;
+  int shorts = count / 2;
+  if (shorts < d->channels) return 0;
+  int8_t* at = buffer->data + offset;
+  int frames;
+  if (reinterpret_cast<uintptr_t>(at) % alignof(short) == 0) {
+    frames = stb_vorbis_get_samples_short_interleaved(stream(d), d->channels,
+                                                      reinterpret_cast<short*>(at), shorts);
+  } else {
+    // An odd offset: decode into aligned storage, then copy the bytes.
+    static std::vector<short> scratch;
+    if (scratch.size() < static_cast<size_t>(shorts)) scratch.resize(static_cast<size_t>(shorts));
+    frames = stb_vorbis_get_samples_short_interleaved(stream(d), d->channels, scratch.data(),
+                                                      shorts);
+    std::memcpy(at, scratch.data(), static_cast<size_t>(frames) * 2 * d->channels);
+  }
+  return frames * d->channels * 2;
+}
+
+void native_decoder_rewind(native_DecoderFields* d) {
+  if (d && d->handle != 0) stb_vorbis_seek_start(stream(d));
+}
+
+void native_decoder_close(native_DecoderFields* d) {
+  if (!d || d->handle == 0) return;
+  stb_vorbis_close(stream(d));
+  d->handle = 0;
+}
