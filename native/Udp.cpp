@@ -1,0 +1,139 @@
+#include "native/Udp.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "native/Interfaces.h"
+
+namespace {
+
+constexpr int kBufferBytes = 16384;
+// Oversize datagrams are skipped, but not forever within one call.
+constexpr int kMaxSkipped = 64;
+
+sockaddr_in toSockaddr(const kv_udp_endpoint& e) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(static_cast<uint32_t>(e.address));
+  sa.sin_port = htons(static_cast<uint16_t>(e.port));
+  return sa;
+}
+
+std::string dotted(uint32_t a) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+  return buf;
+}
+
+bool setInt(int fd, int option, int value) {
+  return setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) == 0;
+}
+
+// A dotted address from the environment; false when unset or malformed.
+bool envAddress(const char* name, int32_t& out) {
+  const char* v = std::getenv(name);
+  in_addr a{};
+  if (!v || inet_pton(AF_INET, v, &a) != 1) return false;
+  out = static_cast<int32_t>(ntohl(a.s_addr));
+  return true;
+}
+
+}  // namespace
+
+bool kv_net_guard() {
+  const char* v = std::getenv("KV_NET_GUARD");
+  return v && std::strcmp(v, "1") == 0;
+}
+
+bool kv_udp_destination_allowed(int32_t address) {
+  return (static_cast<uint32_t>(address) >> 24) == 127 || !kv_net_guard();
+}
+
+int32_t native_udp_open(kv_udp_endpoint& local, bool broadcast, bool reuse) {
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (fd < 0) return -1;
+  int flags = fcntl(fd, F_GETFL);
+  bool ok = flags != -1 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  ok = ok && setInt(fd, SO_SNDBUF, kBufferBytes) && setInt(fd, SO_RCVBUF, kBufferBytes);
+  if (ok && reuse) ok = setInt(fd, SO_REUSEADDR, 1);
+  if (ok && broadcast) ok = setInt(fd, SO_BROADCAST, 1);
+  sockaddr_in sa = toSockaddr(local);
+  ok = ok && bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+  if (ok && local.port == 0) {
+    socklen_t len = sizeof sa;
+    ok = getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0;
+    if (ok) local.port = ntohs(sa.sin_port);
+  }
+  // A half-made socket would keep its port and its descriptor for nothing.
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void native_udp_send(int32_t descriptor, const int8_t* bytes, int32_t n, const kv_udp_endpoint& to) {
+  if (descriptor < 0 || n < 0) return;
+  if (!kv_udp_destination_allowed(to.address)) {
+    std::fprintf(stderr, "udp BLOCKED %s:%d\n", dotted(static_cast<uint32_t>(to.address)).c_str(), to.port);
+    return;
+  }
+  sockaddr_in sa = toSockaddr(to);
+  (void)sendto(descriptor, bytes, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+}
+
+int32_t native_udp_receive(int32_t descriptor, int8_t* bytes, int32_t capacity, kv_udp_endpoint& sender) {
+  if (descriptor < 0 || capacity < 0) return -1;
+  for (int skipped = 0; skipped <= kMaxSkipped; ++skipped) {
+    sockaddr_in from{};
+    // One spare byte would still let a cut datagram pass for whole; MSG_TRUNC tells for sure.
+    iovec iov{bytes, static_cast<size_t>(capacity)};
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    ssize_t n = recvmsg(descriptor, &msg, MSG_DONTWAIT);
+    if (n < 0) return -1;
+    if (msg.msg_flags & MSG_TRUNC) continue;
+    sender.address = static_cast<int32_t>(ntohl(from.sin_addr.s_addr));
+    sender.port = ntohs(from.sin_port);
+    return static_cast<int32_t>(n);
+  }
+  return -1;
+}
+
+void native_udp_close(int32_t& descriptor) {
+  if (descriptor == -1) return;
+  ::close(descriptor);
+  descriptor = -1;
+}
+
+void native_net_interface_info(int32_t& address, int32_t& broadcast) {
+  if (envAddress("KV_NET_IFADDR", address)) {
+    if (!envAddress("KV_NET_BROADCAST", broadcast)) broadcast = 0;
+    return;
+  }
+  // The real walk would hand the transport a real network to broadcast on.
+  if (kv_net_guard()) {
+    address = 0x7F000001;
+    broadcast = 0x7FFFFFFF;
+    return;
+  }
+  kv_pick_local_address(kv_list_interfaces(), address, broadcast);
+}
+
+void native_net_init() {}
+
+void native_udp_local_address_probe() {
+  int32_t address = 0, broadcast = 0;
+  native_net_interface_info(address, broadcast);
+}
