@@ -1,0 +1,64 @@
+// The JSON reader over arbitrary text: it must return (no hang, no crash, no runaway nesting),
+// never change the shared empty list, and whatever it reads without floats must survive a
+// write and a second read unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "framework/net/JSONParser.h"
+#include "framework/net/JSONUtils.h"
+#include "tests/framework/net/JsonTree.h"
+
+namespace {
+
+// Nesting depth, or -1 when the tree holds a float (floats need not read back as floats).
+int32_t depthOf(lang_Object* v) {
+  if (dynamic_cast<lang_Float*>(v)) return -1;
+  int32_t deepest = 0;
+  if (auto* list = dynamic_cast<kivo_util_ObjectList*>(v)) {
+    for (int32_t i = 0; i < list->size(); ++i) {
+      int32_t d = depthOf(list->get(i).get());
+      if (d < 0) return -1;
+      if (d > deepest) deepest = d;
+    }
+    return deepest + 1;
+  }
+  if (auto* map = dynamic_cast<kivo_util_ObjectMap*>(v)) {
+    auto keys = map->keys();
+    for (int32_t i = 0; i < keys->length; ++i) {
+      int32_t d = depthOf(map->get((*keys)[i].get()).get());
+      if (d < 0) return -1;
+      if (d > deepest) deepest = d;
+    }
+    return deepest + 1;
+  }
+  return 0;
+}
+
+lang_String__ref textOf(const uint8_t* data, size_t size) {
+  // First byte even: one unit per byte; odd: little-endian UTF-16 units.
+  if (size == 0 || (data[0] & 1) == 0) {
+    return lang_String::fromLatin1(std::string_view(reinterpret_cast<const char*>(data), size));
+  }
+  std::u16string units;
+  for (size_t i = 1; i + 1 < size; i += 2) units += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  return lang_String::fromUtf16(units);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  lang_String__ref text = textOf(data, size);
+  lang_Object__ref sentinel = new lang_Object();
+  lang_Object__ref value = kivo_net_JSONParser::parse(text.get(), sentinel);
+  if (kivo_net_JSONParser::EMPTY_LIST->size() != 0) std::abort();
+  if (value == sentinel) return 0;
+  int32_t depth = depthOf(value.get());
+  if (depth > kivo_net_JSONParser::MAX_DEPTH) std::abort();
+  if (depth < 0) return 0;
+  lang_String__ref written = kivo_net_JSONUtils::toJSON(value);
+  lang_Object__ref again = kivo_net_JSONParser::parse(written.get(), sentinel);
+  if (again == sentinel || describeJson(again.get()) != describeJson(value.get())) std::abort();
+  return 0;
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "framework/net/JSONParser.h"
+#include "support/Expect.h"
+#include "tests/framework/net/JsonTree.h"
+
+namespace {
+
+constexpr const char* DEFAULT = "<default>";
+
+// The parse as canonical text, or DEFAULT when the parser gave back the caller's default.
+std::string parsed(const lang_String* text) {
+  lang_Object__ref sentinel = new lang_Object();
+  lang_Object__ref v = kivo_net_JSONParser::parse(text, sentinel);
+  if (v == sentinel) return DEFAULT;
+  return describeJson(v.get());
+}
+std::string parsed(const std::u16string& text) { return parsed(lang_String::fromUtf16(text).get()); }
+std::string parsed(const char* utf8) { return parsed(S(utf8).get()); }
+
+// A parse that does not come back is a hang: fail loudly rather than stall the whole run.
+std::string parsedWithWatchdog(const std::string& text) {
+  std::packaged_task<std::string()> task([&text] { return parsed(text.c_str()); });
+  std::future<std::string> result = task.get_future();
+  std::thread worker(std::move(task));
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "parse did not return: " << text.substr(0, 40);
+    std::abort();
+  }
+  worker.join();
+  return result.get();
+}
+
+struct Case {
+  const char* input;
+  const char* expected;
+};
+
+TEST(JsonParserTest, ReadsStandardAndLenientJson) {
+  const Case cases[] = {
+      {"{}", "{}"},
+      {"[]", "[]"},
+      {"{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"e\"}}", "{a=i1,b=[true,false,null],c={d='e'}}"},
+      {"{p:1; q=2, r=>3,}", "{p=i1,q=i2,r=i3}"},
+      {"[1,]", "[i1]"},
+      {"[,1]", "[null,i1]"},
+      {"[1,,2]", "[i1,null,i2]"},
+      {"[,]", "[null]"},
+      {"[1;2]", "[i1,i2]"},
+      {"{a b:1}", "{a b=i1}"},
+      {"{\"k\":1,\"k\":2}", "{k=i2}"},
+      {"{1:x, null:y, true:z}", "{1='x',null='y',true='z'}"},
+      {"{'s':'it''s'}", DEFAULT},
+      {"  \n\t[ 1 , 2 ]  ", "[i1,i2]"},
+      {"hello world", "'hello world'"},
+      {"Infinity", "'Infinity'"},
+      {"TRUE", "true"},
+      {"False", "false"},
+      {"NULL", "null"},
+      {"[nULL,tRUe]", "[null,true]"},
+      {"truex", "'truex'"},
+      // text after the first value is not looked at
+      {"[1] trailing {", "[i1]"},
+      {"{\"a\":1} ]]", "{a=i1}"},
+      // comments between tokens
+      {"/* lead */ [1, // to the end\n 2 # hash\r, 3 /* * / */]", "[i1,i2,i3]"},
+      {"{a:/**/1}", "{a=i1}"},
+      {"[1 /* x **/]", "[i1]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.input), c.expected) << c.input;
+}
+
+TEST(JsonParserTest, NumbersByRange) {
+  const Case cases[] = {
+      {"0", "i0"},
+      {"-0", "i0"},
+      {"+7", "i7"},
+      {"007", "i7"},
+      {"2147483647", "i2147483647"},
+      {"-2147483648", "i-2147483648"},
+      {"2147483648", "L2147483648"},
+      {"-2147483649", "L-2147483649"},
+      {"9223372036854775807", "L9223372036854775807"},
+      {"-9223372036854775808", "L-9223372036854775808"},
+      {"1.5", "f1.5"},
+      {"-0.25", "f-0.25"},
+      {".5", "f0.5"},
+      {"1.", "f1"},
+      {"1.5e3", "f1500"},
+      {"0.1", "f0.100000001"},
+      {"[1.5,2]", "[f1.5,i2]"},
+      // no "." means a 64-bit integer, or nothing
+      {"1e5", DEFAULT},
+      {"[1, 1e5]", DEFAULT},
+      {"9223372036854775808", DEFAULT},
+      {"-9223372036854775809", DEFAULT},
+      {"25000000000000000000", DEFAULT},
+      {"{\"id\":99999999999999999999}", DEFAULT},
+      {"-Infinity", DEFAULT},
+      {"-", DEFAULT},
+      {"+", DEFAULT},
+      {"12a", DEFAULT},
+      {"1.2.3", DEFAULT},
+      {"1.5x", DEFAULT},
+      {"0x1F", DEFAULT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.input), c.expected) << c.input;
+}
+
+TEST(JsonParserTest, StringsAndEscapes) {
+  const Case cases[] = {
+      {"\"\\u00e9\"", "'\xC3\xA9'"},
+      {"\"\\u00C9t\\u00e9\"", "'\xC3\x89t\xC3\xA9'"},
+      {"\"\\x41\\x62\"", "'Ab'"},
+      {"\"a\\\"b\\\\c\\/d\\'e\\qf\"", "'a\"b\\c/d'eqf'"},
+      {"\"\\b\\t\\n\\f\\r\"", "'\b\t\n\f\r'"},
+      {"'single \"quoted\"'", "'single \"quoted\"'"},
+      {"\"caf\xC3\xA9\"", "'caf\xC3\xA9'"},
+      {"\"\"", "''"},
+      {"\"abc", DEFAULT},
+      {"\"a\nb\"", DEFAULT},
+      {"\"a\rb\"", DEFAULT},
+      {"\"\\u00g9\"", DEFAULT},
+      {"\"\\u+0e9\"", DEFAULT},
+      {"\"\\u12\"", DEFAULT},
+      {"\"\\x4\"", DEFAULT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.input), c.expected) << c.input;
+
+  // A surrogate pair arrives as two escapes and stays two units.
+  lang_Object__ref v = kivo_net_JSONParser::parse(S("\"\\ud83d\\uDE00\"").get(), nullptr);
+  auto* s = dynamic_cast<lang_String*>(v.get());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::u16string(s->view()), u"\U0001F600");
+  // A NUL unit reads as the end of the text.
+  EXPECT_EQ(parsed(std::u16string(u"[1]\0x", 5)), "[i1]");
+  EXPECT_EQ(parsed(std::u16string(u"[1,\0 2]", 7)), DEFAULT);
+}
+
+TEST(JsonParserTest, MalformedDocumentsGiveTheDefault) {
+  const Case cases[] = {
+      {"", DEFAULT},          {"   ", DEFAULT},        {"/* only a comment */", DEFAULT},
+      {"{\"a\" 1}", DEFAULT}, {"{\"a\":1 \"b\":2}", DEFAULT}, {"[1 2]", DEFAULT},
+      {"[1}", DEFAULT},       {"{\"a\":1]", DEFAULT},   {"{,}", DEFAULT},
+      {"{a:}", DEFAULT},      {"[1,{\"x\":}]", DEFAULT}, {",", DEFAULT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.input), c.expected) << c.input;
+  lang_Object__ref fallback = lang_Integer::valueOf(42);
+  EXPECT_EQ(kivo_net_JSONParser::parse(nullptr, fallback), fallback);
+  EXPECT_EQ(kivo_net_JSONParser::parse(S("[").get(), nullptr), nullptr);
+}
+
+TEST(JsonParserTest, EveryEmptyArrayIsTheSharedList) {
+  lang_Object__ref a = kivo_net_JSONParser::parse(S("[]").get(), nullptr);
+  lang_Object__ref b = kivo_net_JSONParser::parse(S("{\"x\":[ ],\"y\":[/**/]}").get(), nullptr);
+  EXPECT_EQ(a.get(), kivo_net_JSONParser::EMPTY_LIST.get());
+  auto* map = dynamic_cast<kivo_util_ObjectMap*>(b.get());
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->get(S("x").get()).get(), a.get());
+  EXPECT_EQ(map->get(S("y").get()).get(), a.get());
+  EXPECT_EQ(kivo_net_JSONParser::EMPTY_LIST->size(), 0);
+}
+
+// Truncated texts (a server that closes the connection early) and hostile nesting must come
+// back with the default, neither looping nor recursing without end.
+TEST(JsonParserTest, PathologicalInputsReturnTheDefault) {
+  const std::string cases[] = {
+      "[",       "[[",      "{\"a\":[", "[1,",     "[,",      "[1;",    "/**",
+      "/* x *",  "[1 /* *", "{",        "{\"a\"",  "{\"a\":", "{\"a\":1,", "{a=",
+      "{a=>",    "\"",      "'abc",     "\"\\",    "\"\\u",   "\"\\u00e9", "[\"a\",",
+      "[1,/",    "{\"a\"/", "#",        "[//",     std::string(20000, '['),
+      std::string(20000, '{'),
+  };
+  for (const std::string& c : cases) EXPECT_EQ(parsedWithWatchdog(c), DEFAULT) << c.substr(0, 40);
+
+  std::string deepMaps;
+  for (int i = 0; i < 20000; ++i) deepMaps += "{\"a\":";
+  EXPECT_EQ(parsedWithWatchdog(deepMaps), DEFAULT);
+}
+
+TEST(JsonParserTest, NestingUpToTheLimit) {
+  const int limit = kivo_net_JSONParser::MAX_DEPTH;
+  auto nested = [](int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); };
+  std::string atLimit = parsed(nested(limit).c_str());
+  EXPECT_EQ(atLimit, std::string(limit, '[') + "i1" + std::string(limit, ']'));
+  EXPECT_EQ(parsed(nested(limit + 1).c_str()), DEFAULT);
+  // Empty arrays and closed siblings do not add depth.
+  std::string wide = std::string(limit, '[') + "[],[],[]" + std::string(limit, ']');
+  EXPECT_NE(parsed(wide.c_str()), DEFAULT);
+}
+
+}  // namespace
