@@ -93,7 +93,8 @@ TEST(JsonUtilsTest, StringEscapes) {
 }
 
 TEST(JsonUtilsTest, OtherClassesAreRefused) {
-  KV_EXPECT_THROW(kivo_net_JSONUtils::toJSON(new lang_Object()), lang_IllegalArgumentException);
+  lang_Object__ref plain = new lang_Object();
+  KV_EXPECT_THROW(kivo_net_JSONUtils::toJSON(plain), lang_IllegalArgumentException);
   KV_EXPECT_THROW(kivo_net_JSONUtils::toJSON(mapOf({{"k", listOf({new kivo_TextBuffer()})}})),
                   lang_IllegalArgumentException);
 }
