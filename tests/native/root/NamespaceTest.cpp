@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "native/DeviceIdentity.h"
 #include "native/Interfaces.h"
 #include "native/Udp.h"
 
@@ -68,6 +69,7 @@ TEST_F(Namespace, WalkFindsTheVethAddressBroadcastAndHardwareAddress) {
   EXPECT_EQ(static_cast<uint32_t>(broadcast), ip(10, 77, 0, 255));
   std::vector<uint8_t> hw = kv_pick_hardware_address(kv_list_interfaces());
   EXPECT_EQ(hw, (std::vector<uint8_t>{0x02, 0, 0, 0, 0, 0x01}));
+  EXPECT_EQ(kv_resolve_device_id(kv_settings(), ""), kv_device_id_digest("KVD:02:00:00:00:00:01"));
 
   // Down, the interface no longer counts.
   ASSERT_TRUE(run({"ip", "link", "set", "kva", "down"}));
