@@ -32,13 +32,6 @@ bool equalsIgnoreCase(const uint16_t* u, int32_t n, const char* word) {
   return word[n] == '\0';
 }
 
-int32_t hexDigit(uint16_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 // The list type has no read-only form, so a caller that adds to the shared list is a bug: caught
@@ -87,8 +80,8 @@ uint16_t kivo_net_JSONParser::hexUnits(int32_t n) {
   lang_String__ref digits = take(n);
   int32_t v = 0;
   for (int32_t i = 0; i < n; ++i) {
-    int32_t d = hexDigit(digits->units()[i]);
-    if (d < 0) kv_throw<lang_NumberFormatException>();
+    int32_t d = kivo_TextFormat::digitValue(digits->units()[i]);
+    if (d < 0 || d >= 16) kv_throw<lang_NumberFormatException>();
     v = v * 16 + d;
   }
   return static_cast<uint16_t>(v);
@@ -199,6 +192,17 @@ void kivo_net_JSONParser::enter() {
   if (++depth > MAX_DEPTH) syntaxError("nesting too deep");
 }
 
+// After an entry: "," or ";" (a trailing one before the close is allowed) or the close itself.
+// True when the container is closed.
+bool kivo_net_JSONParser::endOfEntry(uint16_t close, const char* error) {
+  uint16_t c = nextClean();
+  if (c == close) return true;
+  if (c != ',' && c != ';') syntaxError(error);
+  if (nextClean() == close) return true;
+  back();
+  return false;
+}
+
 lang_Object__ref kivo_net_JSONParser::readArray() {
   if (nextClean() != '[') syntaxError("array must start with an opening bracket");
   if (nextClean() == ']') return emptyList();
@@ -213,15 +217,7 @@ lang_Object__ref kivo_net_JSONParser::readArray() {
       back();
       list->add(nextValue().get());
     }
-    uint16_t c = nextClean();
-    if (c == ',' || c == ';') {
-      if (nextClean() == ']') break;
-      back();
-    } else if (c == ']') {
-      break;
-    } else {
-      syntaxError("expected a comma or a closing bracket");
-    }
+    if (endOfEntry(']', "expected a comma or a closing bracket")) break;
   }
   --depth;
   return list;
@@ -246,15 +242,7 @@ lang_Object__ref kivo_net_JSONParser::readObject() {
     }
     lang_Object__ref value = nextValue();
     map->put(key.get(), value.get());
-    c = nextClean();
-    if (c == ',' || c == ';') {
-      if (nextClean() == '}') break;
-      back();
-    } else if (c == '}') {
-      break;
-    } else {
-      syntaxError("expected a comma or a closing brace");
-    }
+    if (endOfEntry('}', "expected a comma or a closing brace")) break;
   }
   --depth;
   return map;

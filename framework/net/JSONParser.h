@@ -44,6 +44,7 @@ class kivo_net_JSONParser : public lang_Object {
   lang_Object__ref nextValue();
   lang_Object__ref readArray();
   lang_Object__ref readObject();
+  bool endOfEntry(uint16_t close, const char* error);
   uint16_t hexUnits(int32_t n);
   [[noreturn]] void syntaxError(const char* what) const;
   void enter();

@@ -24,6 +24,21 @@ lang_Object__ref lookUp(kivo_util_ObjectMap* map, const lang_String* key) {
   return map->get(const_cast<lang_String*>(key));
 }
 
+// A box of the wanted type gives its value; a float gives the default, whatever its value; any
+// other value is read through its text form, and an unreadable one gives the default.
+template <class Box, class T, class Parse>
+T readNumber(const lang_Object__ref& v, T defaultValue, Parse parse) {
+  if (!v || dynamic_cast<lang_Float*>(v.get())) return defaultValue;
+  if (auto* box = dynamic_cast<Box*>(v.get())) return box->value;
+  try {
+    lang_String__ref text = lang_String::valueOf(v.get());
+    return parse(text.get());
+  } catch (lang_NumberFormatException* e) {
+    lang_NumberFormatException__ref guard(e);
+    return defaultValue;
+  }
+}
+
 }  // namespace
 
 kivo_util_ObjectMap__ref kivo_net_JSONUtils::parseMap(const lang_String* text) {
@@ -42,29 +57,12 @@ lang_String__ref kivo_net_JSONUtils::getString(kivo_util_ObjectMap* map, const l
 }
 
 int32_t kivo_net_JSONUtils::getInt(kivo_util_ObjectMap* map, const lang_String* key, int32_t defaultValue) {
-  lang_Object__ref v = lookUp(map, key);
-  if (!v || dynamic_cast<lang_Float*>(v.get())) return defaultValue;
-  if (auto* i = dynamic_cast<lang_Integer*>(v.get())) return i->value;
-  try {
-    lang_String__ref text = lang_String::valueOf(v.get());
-    return lang_Integer::parseInt(text.get(), 10);
-  } catch (lang_NumberFormatException* e) {
-    lang_NumberFormatException__ref guard(e);
-    return defaultValue;
-  }
+  return readNumber<lang_Integer>(lookUp(map, key), defaultValue,
+                                  [](const lang_String* t) { return lang_Integer::parseInt(t, 10); });
 }
 
 int64_t kivo_net_JSONUtils::getLong(kivo_util_ObjectMap* map, const lang_String* key, int64_t defaultValue) {
-  lang_Object__ref v = lookUp(map, key);
-  if (!v || dynamic_cast<lang_Float*>(v.get())) return defaultValue;
-  if (auto* l = dynamic_cast<lang_Long*>(v.get())) return l->value;
-  try {
-    lang_String__ref text = lang_String::valueOf(v.get());
-    return kivo_TextFormat::parseLong(text.get());
-  } catch (lang_NumberFormatException* e) {
-    lang_NumberFormatException__ref guard(e);
-    return defaultValue;
-  }
+  return readNumber<lang_Long>(lookUp(map, key), defaultValue, kivo_TextFormat::parseLong);
 }
 
 lang_String__ref kivo_net_JSONUtils::toJSON(lang_Object* value) {

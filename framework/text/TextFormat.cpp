@@ -1,5 +1,7 @@
 #include "framework/text/TextFormat.h"
 
+#include <limits>
+
 #include "framework/text/TextBuffer.h"
 
 namespace {
@@ -15,57 +17,46 @@ void checkRadix(int32_t radix) {
   }
 }
 
-int32_t digitValue(uint16_t u) {
+// Digit count from the power table, then one division per digit, straight into the buffer.
+// The minimum value has no positive counterpart and comes from its fixed text.
+template <class T, size_t N>
+void formatDecimal(kivo_TextBuffer* b, T v, const T (&powers)[N], const lang_String* minText) {
+  if (v <= 0) {
+    if (v == std::numeric_limits<T>::min()) {
+      b->appendString(minText);
+      return;
+    }
+    if (v == 0) {
+      b->appendChar(u'0');
+      return;
+    }
+    b->appendChar(u'-');
+    v = -v;
+  }
+  size_t k = 1;
+  while (k < N && v >= powers[k]) ++k;
+  for (size_t j = k; j-- > 0;) {
+    T d = v / powers[j];
+    v -= d * powers[j];
+    b->appendChar(kivo_TextFormat::DIGITS[static_cast<size_t>(d)]);
+  }
+}
+
+}  // namespace
+
+int32_t kivo_TextFormat::digitValue(uint16_t u) {
   if (u >= '0' && u <= '9') return u - '0';
   if (u >= 'A' && u <= 'Z') return u - 'A' + 10;
   if (u >= 'a' && u <= 'z') return u - 'a' + 10;
   return -1;
 }
 
-}  // namespace
-
 void kivo_TextFormat::formatIntToBuffer(kivo_TextBuffer* b, int32_t v) {
-  if (v < 1) {
-    if (v == INT32_MIN) {
-      b->appendString(INT_MIN_TEXT.get());
-      return;
-    }
-    if (v == 0) {
-      b->appendChar(u'0');
-      return;
-    }
-    b->appendChar(u'-');
-    v = -v;
-  }
-  int32_t k = 1;
-  while (k < 10 && v >= POWERS_OF_TEN[k]) ++k;
-  for (int32_t j = k - 1; j >= 0; --j) {
-    int32_t d = v / POWERS_OF_TEN[j];
-    v -= d * POWERS_OF_TEN[j];
-    b->appendChar(DIGITS[static_cast<size_t>(d)]);
-  }
+  formatDecimal(b, v, POWERS_OF_TEN, INT_MIN_TEXT.get());
 }
 
 void kivo_TextFormat::formatToBuffer(kivo_TextBuffer* b, int64_t v) {
-  if (v <= 0) {
-    if (v == INT64_MIN) {
-      b->appendString(LONG_MIN_TEXT.get());
-      return;
-    }
-    if (v == 0) {
-      b->appendChar(u'0');
-      return;
-    }
-    b->appendChar(u'-');
-    v = -v;
-  }
-  int32_t k = 1;
-  while (k < 19 && v >= LONG_POWERS_OF_TEN[k]) ++k;
-  for (int32_t j = k - 1; j >= 0; --j) {
-    int64_t d = v / LONG_POWERS_OF_TEN[j];
-    v -= d * LONG_POWERS_OF_TEN[j];
-    b->appendChar(DIGITS[static_cast<size_t>(d)]);
-  }
+  formatDecimal(b, v, LONG_POWERS_OF_TEN, LONG_MIN_TEXT.get());
 }
 
 void kivo_TextFormat::formatRadixToBuffer(kivo_TextBuffer* b, int32_t v, int32_t radix) {

@@ -169,6 +169,19 @@ TEST(JsonParserTest, EveryEmptyArrayIsTheSharedList) {
 
 // Truncated texts (a server that closes the connection early) and hostile nesting must come
 // back with the default, neither looping nor recursing without end.
+// Changing the shared empty list is a caller's bug: caught in debug builds, mended in others.
+TEST(JsonParserDeathTest, TheSharedEmptyListStaysEmpty) {
+  EXPECT_DEBUG_DEATH(
+      {
+        kivo_net_JSONParser::EMPTY_LIST->add(lang_Integer::valueOf(1).get());
+        kivo_net_JSONParser::parse(S("[]").get(), nullptr);
+      },
+      "shared empty list");
+  lang_Object__ref v = kivo_net_JSONParser::parse(S("[]").get(), nullptr);
+  EXPECT_EQ(v.get(), kivo_net_JSONParser::EMPTY_LIST.get());
+  EXPECT_EQ(kivo_net_JSONParser::EMPTY_LIST->size(), 0);
+}
+
 TEST(JsonParserTest, PathologicalInputsReturnTheDefault) {
   const std::string cases[] = {
       "[",       "[[",      "{\"a\":[", "[1,",     "[,",      "[1;",    "/**",
