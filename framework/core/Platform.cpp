@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "framework/audio/SoundEffect.h"
+#include "framework/audio/SoundMusic.h"
+
 lang_String__ref kivo_Platform::deviceID;
 lang_String__ref kivo_Platform::deviceModel;
 lang_String__ref kivo_Platform::deviceSystem;
@@ -64,6 +67,11 @@ void kivo_Platform::setVolume(int32_t index, int32_t value) {
   if (volumes[index] == value) return;
   volumes[index] = value;
   if (volumeSetters[index]) volumeSetters[index](value);
+}
+
+kivo_Sound__ref kivo_Platform::createSound(bool effect, lang_String* name) {
+  if (effect) return kivo_Sound__ref(new kivo_SoundEffect(name));
+  return kivo_Sound__ref(new kivo_SoundMusic(name));
 }
 
 void kivo_Platform::post(lang_Object* object) {

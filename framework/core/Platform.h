@@ -9,6 +9,8 @@
 #include "framework/core/Lock.h"
 #include "framework/util/ObjectList.h"
 
+KV_REF(kivo_Sound);
+
 class kivo_Platform {
  public:
   kivo_Platform() = delete;
@@ -45,6 +47,9 @@ class kivo_Platform {
   // The sound layer's setters for index 0 and 1, installed by the sound classes (none by default).
   using VolumeSetter = void (*)(int32_t volume);
   static VolumeSetter volumeSetters[2];
+
+  // A new sound effect (decoded whole) when effect is true, else a new streamed music.
+  static kivo_Sound__ref createSound(bool effect, lang_String* name);
 
   // Any thread: the object's run() is called once on the main thread by the next frame step.
   // The posting thread must not touch the object afterwards.
