@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/util/StringTokenizer.h"
 #include "runtime/Integer.h"
 #include "runtime/NumberFormatException.h"
 
@@ -17,28 +18,17 @@ lang_String__ref kivo_net_UDPAddress::format(const kivo_net_UDPAddress* a) {
   return lang_String::fromLatin1(buf);
 }
 
-int32_t kivo_net_UDPAddress::parse(const lang_String* text) {
+int32_t kivo_net_UDPAddress::parse(lang_String* text) {
   uint32_t result = 0;
-  if (!text) return 0;
-  const uint16_t delimiter = ADDRESS_DELIMITER->charAt(0);
-  int32_t index = 0;
-  int32_t at = 0;
-  while (at < text->count) {
-    // Runs of delimiters separate, as a tokenizer would see them.
-    if (text->charAt(at) == delimiter) {
-      ++at;
-      continue;
-    }
-    int32_t end = text->indexOf(delimiter, at);
-    if (end < 0) end = text->count;
-    int32_t v = lang_Integer::parseInt(text->substring(at, end).get());
+  kivo_util_StringTokenizer__ref tokens(
+      new kivo_util_StringTokenizer(text, ADDRESS_DELIMITER.get()));
+  for (int32_t index = 0; tokens->hasMoreTokens(); ++index) {
+    int32_t v = lang_Integer::parseInt(tokens->nextToken().get());
     if (index < 4) {
       // A number above 255 would spill into the neighbouring byte.
       if (v < 0 || v > 255) kv_throw<lang_NumberFormatException>(std::string_view("address byte out of range"));
       result |= static_cast<uint32_t>(v) << (24 - 8 * index);
     }
-    ++index;
-    at = end;
   }
   return static_cast<int32_t>(result);
 }

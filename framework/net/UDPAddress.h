@@ -39,7 +39,7 @@ class kivo_net_UDPAddress : public lang_Object {
   // The dotted address (no port): the first four numbers become the address bytes, most
   // significant first; further numbers are ignored. Throws lang_NumberFormatException for a
   // token that is not a number from 0 to 255.
-  static int32_t parse(const lang_String* text);
+  static int32_t parse(lang_String* text);
 
   void write(kivo_net_Message* m) const;
   void read(kivo_net_Message* m);
