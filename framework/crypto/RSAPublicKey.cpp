@@ -1,0 +1,8 @@
+#include "framework/crypto/RSAPublicKey.h"
+
+#include "runtime/IllegalArgumentException.h"
+
+kivo_crypto_RSAPublicKey::kivo_crypto_RSAPublicKey(math_BigInteger__ref modulus, math_BigInteger__ref exponent)
+    : modulus_(std::move(modulus)), exponent_(std::move(exponent)) {
+  if (!modulus_ || !exponent_) kv_throw<lang_IllegalArgumentException>(std::string_view("RSA key part missing"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// SHA-256 (FIPS 180-4): 64-byte blocks, 32-byte digest.
+
+#include "framework/crypto/BlockBuffer.h"
+#include "framework/crypto/Digest.h"
+
+KV_REF(kivo_crypto_SHA256);
+
+class kivo_crypto_SHA256 : public kivo_crypto_Digest {
+  KV_CLASS(kivo_crypto_SHA256, kivo_crypto_Digest)
+
+ public:
+  // The algorithm's name, also used to choose its signature encoding.
+  static const lang_String__ref NAME;
+
+  kivo_crypto_SHA256();
+
+  lang_String__ref getName() override { return NAME; }
+  int32_t getBlockSize() override { return 64; }
+  int32_t getDigestSize() override { return 32; }
+  void reset() override;
+  void update(Array<int8_t>* data, int32_t offset, int32_t length) override;
+  void digest(Array<int8_t>* out, int32_t offset) override;
+
+ private:
+  void processBlock(const uint8_t* block);
+
+  uint32_t h_[8];
+  uint32_t w_[64];
+  kv_block_buffer buffer_;
+};
