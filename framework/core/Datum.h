@@ -2,11 +2,12 @@
 // Base of every object of a datum table: created by the application's factory from its class
 // identifier, then filled by its own reading slot. The table loaded last is reached by index.
 
+#include "framework/core/EventSource.h"
 #include "framework/core/Resource.h"
 #include "runtime/Runtime.h"
 
-class kivo_Datum : public lang_Object {
-  KV_CLASS(kivo_Datum, lang_Object)
+class kivo_Datum : public kivo_EventSource {
+  KV_CLASS(kivo_Datum, kivo_EventSource)
 
  public:
   // Reads this object's fields, in the order the file writes them; nothing by default.

@@ -1,12 +1,11 @@
 #include "framework/core/Resource.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "framework/core/Datum.h"
 #include "framework/core/DatumManager.h"
+#include "native/Arrays.h"
+#include "native/Files.h"
 
 const ArrayRef<int8_t> kivo_Resource::EMPTY_BYTES = Array<int8_t>::make(0);
 const ArrayRef<int16_t> kivo_Resource::EMPTY_SHORTS = Array<int16_t>::make(0);
@@ -50,36 +49,16 @@ struct TableScope {
   }
 };
 
-// The whole file in one malloc block, or null when it cannot be opened or read whole.
-int8_t* readWholeFile(const std::string& path, int32_t& length) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
-  int8_t* block = nullptr;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size >= 0 && size <= INT32_MAX && std::fseek(f, 0, SEEK_SET) == 0) {
-    block = static_cast<int8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
-    if (block && std::fread(block, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) {
-      std::free(block);
-      block = nullptr;
-    }
-  }
-  std::fclose(f);
-  if (block) length = static_cast<int32_t>(size);
-  return block;
-}
-
 }  // namespace
 
 kivo_Resource::kivo_Resource() = default;
 kivo_Resource::~kivo_Resource() = default;
 
 kivo_Resource__ref kivo_Resource::load(lang_String* name) {
-  // Asset names are narrowed to 8 bits per unit, the way every text reaches a C call.
-  std::string path = "app/native/assets/";
-  for (int32_t i = 0; i < name->length(); ++i) path.push_back(static_cast<char>(name->charAt(i)));
+  std::string path;
+  if (!name || !native_asset_path(name, path)) return nullptr;
   int32_t length = 0;
-  int8_t* block = readWholeFile(path, length);
+  int8_t* block = native_file_read(path.c_str(), &length);
   if (!block) return nullptr;
   ArrayRef<int8_t> bytes = Array<int8_t>::adopt(block, length);
   kivo_Resource__ref reader = new kivo_Resource();
@@ -180,7 +159,7 @@ void kivo_Resource::readFully(Array<int8_t>* destination, int32_t offset, int32_
           std::to_string(size));
   }
   int32_t at = take(count);
-  if (count > 0) std::memmove(destination->data + offset, data->data + at, static_cast<size_t>(count));
+  native_array_copy_bytes(data.get(), at, destination, offset, count);
 }
 
 void kivo_Resource::readShorts(Array<int16_t>* destination, int32_t offset, int32_t count) {

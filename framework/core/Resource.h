@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
+#include "framework/core/Base.h"
 #include "runtime/Runtime.h"
 
 KV_REF(kivo_Resource);
 KV_REF(kivo_Datum);
 KV_REF(kivo_DatumManager);
 
-class kivo_Resource : public lang_Object {
-  KV_CLASS(kivo_Resource, lang_Object)
+class kivo_Resource : public kivo_Base {
+  KV_CLASS(kivo_Resource, kivo_Base)
 
  public:
   kivo_Resource();
@@ -26,7 +27,8 @@ class kivo_Resource : public lang_Object {
   static const ArrayRef<int32_t> EMPTY_INTS;
   static const ArrayRef<lang_String__ref> EMPTY_STRINGS;
 
-  // A reader over app/native/assets/<name>, or null when the file cannot be read whole.
+  // A reader over the asset file `name`, or null when it cannot be read whole (or the name is
+  // not a plain asset name).
   static kivo_Resource__ref load(lang_String* name);
 
   // Reads data[offset .. offset + length). Throws lang_IndexOutOfBoundsException for a range

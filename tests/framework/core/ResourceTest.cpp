@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "AssetDir.h"
 #include "framework/core/Datum.h"
 #include "framework/core/Resource.h"
 #include "support/Expect.h"
@@ -209,6 +210,25 @@ TEST(ResourceTest, EveryCutOfAFileThrows) {
   kivo_Resource__ref whole = over(file);
   KV_EXPECT_NO_THROW(readAll(*whole));
   EXPECT_EQ(whole->remaining(), 0);
+}
+
+using ResourceLoadTest = AssetDirTest;
+
+TEST_F(ResourceLoadTest, LoadReadsTheWholeAssetOrGivesNull) {
+  putAsset("table", {0x00, 0x01, 0x41});
+  putAsset("empty", {});
+  kivo_Resource__ref r = kivo_Resource::load(S("table").get());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->limit, 3);
+  EXPECT_TRUE(r->readUTF()->equalsAscii("A"));
+  kivo_Resource__ref empty = kivo_Resource::load(S("empty").get());
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->limit, 0);
+  KV_EXPECT_THROW(empty->readByte(), lang_IndexOutOfBoundsException);
+  for (const char* missing : {"absent", "../table", "", "/table"}) {
+    EXPECT_EQ(kivo_Resource::load(S(missing).get()), nullptr) << missing;
+  }
+  EXPECT_EQ(kivo_Resource::load(nullptr), nullptr);
 }
 
 }  // namespace
