@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tools/compiler/Compiler.h"
+#include "tools/compiler/StreamWriter.h"
+
+namespace {
+
+using namespace contentc;
+
+// A class of every plain encoding, as the tests' own datum reads it.
+Schema testSchema() {
+  Schema s = Schema::standard();
+  ClassSchema probe;
+  probe.name = "Probe";
+  probe.id = 1000;
+  probe.fields = {
+      {"b", Encoding::Byte, "0"},
+      {"ub", Encoding::UnsignedByte, "0"},
+      {"s", Encoding::Short, "0"},
+      {"us", Encoding::UnsignedShort, "0"},
+      {"i", Encoding::Int, "0"},
+      {"scale", Encoding::Int, "1.0", Unit::Fixed},
+      {"flag", Encoding::BooleanByte, "false"},
+      {"bit", Encoding::PackedBoolean, "false"},
+      {"title", Encoding::String, "''", Unit::Plain, "", true},
+      {"bytes", Encoding::ByteArray, "[]"},
+      {"shorts", Encoding::ShortArray, "[]"},
+      {"ints", Encoding::IntArray, "[]"},
+      {"names", Encoding::StringArray, "[]"},
+      {"curve", Encoding::Reference, "c.default", Unit::Plain, "Curve"},
+      {"others", Encoding::ReferenceList, "[]"},
+  };
+  s.add(probe);
+  ClassSchema single;
+  single.name = "Single";
+  single.id = 1001;
+  single.single = true;
+  s.add(single);
+  return s;
+}
+
+const char* const DEFAULT_CURVE = "c.default: {class: Curve, type: linear, keys: [[0, 0], [1, 1]]}\n";
+
+struct Compiled {
+  std::optional<Output> output;
+  std::vector<std::string> errors;
+  std::string all() const {
+    std::string s;
+    for (const std::string& e : errors) s += e + "\n";
+    return s;
+  }
+  const std::vector<uint8_t>* asset(const std::string& name) const {
+    for (const auto& [n, b] : output->assets) {
+      if (n == name) return &b;
+    }
+    return nullptr;
+  }
+};
+
+Compiled compileFiles(std::vector<SourceFile> files) {
+  Compiled c;
+  Content content = parseContent(std::move(files), c.errors);
+  if (c.errors.empty()) c.output = compile(content, testSchema(), c.errors);
+  return c;
+}
+
+Compiled compileDatums(const std::string& yaml, const std::string& pack = "") {
+  std::vector<SourceFile> files = {{"datums/a.yaml", std::string(DEFAULT_CURVE) + yaml}};
+  if (!pack.empty()) files.push_back({"pack.yaml", pack});
+  return compileFiles(files);
+}
+
+TEST(CompilerTest, RefusesBadSourcesNamingTheObject) {
+  struct Case {
+    const char* yaml;
+    const char* message;  // expected in the errors
+  };
+  const Case cases[] = {
+      {"p: {class: Nope}", "a.yaml:2: p: unknown class 'Nope'"},
+      {"p: {class: Probe, b: 200}", "p: b: 200 outside -128..127"},
+      {"p: {class: Probe, ub: -1}", "p: ub: -1 outside 0..255"},
+      {"p: {class: Probe, us: 70000}", "p: us: 70000"},
+      {"p: {class: Probe, i: 1.5}", "p: i: expected a whole number"},
+      {"p: {class: Probe, scale: 40000.0}", "p: scale: 40000.0 outside the 16.16 range"},
+      {"p: {class: Probe, flag: maybe}", "p: flag: expected true or false"},
+      {"p: {class: Probe, shorts: [1, 99999]}", "p: shorts[1]: 99999 outside"},
+      {"p: {class: Probe, ints: 3}", "p: ints: expected a list"},
+      {"p: {class: Probe, colour: 3}", "p: unknown field 'colour' for class Probe"},
+      {"p: {class: Probe, curve: missing}", "p: curve: no object is named 'missing'"},
+      {"p: {class: Probe, curve: q}\nq: {class: Probe}", "p: curve: 'q' is a Probe, not a Curve"},
+      {"p: {class: Probe, others: [q, nowhere]}\nq: {class: Probe}", "p: others: no object is named 'nowhere'"},
+      {"p: {class: Probe, index: 3}\nq: {class: Probe, index: 3}", "q: index 3 is already taken by p"},
+      {"p: {class: Probe, index: 40000}", "p: index must be a whole number in 0..32766"},
+      {"p: {class: Probe}\np2: {class: Single}\np3: {class: Single}", "p3: a second Single (the first is p2)"},
+      {"p: {class: Probe, index: 5}", "index 1 is free and no filler"},
+      {"c: {class: Curve, type: linear, keys: [[0, 1]]}", "c: keys: a curve needs a list of at least two keys"},
+      {"c: {class: Curve, type: linear, keys: [[0, 1], [0, 2]]}", "c: keys[1]: time 0 does not come after 0"},
+      {"c: {class: Curve, type: linear, keys: [[5, 1], [2, 2]]}", "c: keys[1]: time 2 does not come after 5"},
+      {"c: {class: Curve, type: linear, keys: [[0, 1, 2, 3, 4, 5], [1, 1, 2, 3, 4, 5]]}", "1 to 4 values"},
+      {"c: {class: Curve, type: linear, keys: [[0, 1, 2], [1, 1]]}", "c: keys[1]: every key has 2 values"},
+      {"c: {class: Curve, type: linear, channels: 2, keys: [[0, 1], [1, 1]]}", "channels: 2 but the keys hold 1"},
+      {"c: {class: Curve, type: bouncy, keys: [[0, 1], [1, 1]]}", "c: type: 'bouncy' is not one of"},
+      {"c: {class: Curve, type: step, keys: [[0, 1], [40000, 1]]}", "outside 0..32767"},
+      {"c: {class: Curve}\nc: {class: Curve}", "defined twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaml);
+    Compiled out = compileDatums(std::string(c.yaml) + "\n");
+    EXPECT_FALSE(out.output);
+    EXPECT_NE(out.all().find(c.message), std::string::npos) << out.all();
+  }
+}
+
+TEST(CompilerTest, AllocatesPinnedFirstThenReferencedBeforeReferrers) {
+  Compiled out = compileDatums(
+      "late: {class: Probe, others: [early, loop]}\n"
+      "pinned: {class: Probe, index: 6}\n"
+      "early: {class: Probe}\n"
+      "loop: {class: Probe, others: [late]}\n",
+      "filler: {class: Curve, type: step, keys: [[0, 0], [1, 0]]}\n");
+  ASSERT_TRUE(out.output) << out.all();
+  EXPECT_EQ(out.output->index,
+            "0\tc.default\tCurve\n1\tearly\tProbe\n2\tloop\tProbe\n3\tlate\tProbe\n4\tfiller.4\tCurve\n"
+            "5\tfiller.5\tCurve\n6\tpinned\tProbe\n");
+}
+
+TEST(CompilerTest, WritesTheTableAsItsReaderReadsIt) {
+  Compiled out = compileDatums("p: {class: Probe, b: -2, us: 65535, scale: -0.5, flag: yes, bit: true, title: Hi, "
+                               "shorts: [-1], names: [x], others: [c.default, p]}\n");
+  ASSERT_TRUE(out.output) << out.all();
+  StreamWriter expected;
+  expected.writeShort(2);
+  expected.writeShort(3);
+  expected.writeShort(1000);
+  expected.writeIntArray({1});  // the packed bit
+  expected.writeIntArray({0, 1});
+  expected.writeIntArray({0, 65536});
+  expected.writeUnsignedByte(1);
+  expected.writeUnsignedByte(0);
+  for (int v : {-2, 0}) expected.writeByte(v);  // b, ub
+  expected.writeShort(0);
+  expected.writeUnsignedShort(65535);
+  expected.writeInt(0);
+  expected.writeInt(-32768);
+  expected.writeBooleanByte(true);
+  expected.writeUTF("Hi");
+  expected.writeByteArray({});
+  expected.writeShortArray({-1});
+  expected.writeIntArray({});
+  expected.writeStringArray({"x"});
+  expected.writeShort(0);  // curve: c.default
+  expected.writeShort(2);
+  expected.writeShort(0);
+  expected.writeShort(1);
+  ASSERT_NE(out.asset("resources"), nullptr);
+  EXPECT_EQ(*out.asset("resources"), expected.bytes());
+}
+
+TEST(CompilerTest, TextTablesFollowTheKeys) {
+  Compiled out = compileFiles({
+      {"datums/a.yaml", std::string(DEFAULT_CURVE) + "p: {class: Probe, title: Attack}\nq: {class: Probe, title: Play}\n"},
+      {"text/keys.yaml", "[Play, Options]"},
+      {"text/fr.yaml", "{Attack: Attaque, Play: Jouer}"},
+      {"text/de.yaml", "{Options: Optionen}"},
+  });
+  ASSERT_TRUE(out.output) << out.all();
+  StreamWriter keys, fr, de;
+  keys.writeStringArray({"Play", "Options", "Attack"});
+  fr.writeStringArray({"Jouer", "", "Attaque"});
+  de.writeStringArray({"", "Optionen", ""});
+  EXPECT_EQ(*out.asset("text.keys"), keys.bytes());
+  EXPECT_EQ(*out.asset("text.fr"), fr.bytes());
+  EXPECT_EQ(*out.asset("text.de"), de.bytes());
+
+  struct Case {
+    SourceFile file;
+    const char* message;
+  };
+  const Case bad[] = {
+      {{"text/fr.yaml", "{Quit: Quitter}"}, "text/fr.yaml: 'Quit' is not a text of the program"},
+      {{"text/fr.yaml", "{Play: Jouer, Play: Lancer}"}, "'Play' translated twice"},
+      {{"text/en.yaml", "{Play: Go}"}, "'en' is not a language code other than the base language"},
+      {{"text/FR.yaml", "{Play: Go}"}, "'FR' is not a language code"},
+      {{"text/fr.yaml", "[Play]"}, "expected a mapping"},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.file.text);
+    Compiled o = compileFiles({{"text/keys.yaml", "[Play]"}, c.file});
+    EXPECT_FALSE(o.output);
+    EXPECT_NE(o.all().find(c.message), std::string::npos) << o.all();
+  }
+}
+
+TEST(CompilerTest, OutputIsTheSameWhateverTheOrderFilesArriveIn) {
+  std::vector<SourceFile> files = {
+      {"datums/b.yaml", "b1: {class: Probe, others: [a1]}\n"},
+      {"datums/a.yaml", std::string(DEFAULT_CURVE) + "a1: {class: Probe, title: Zed}\n"},
+      {"text/keys.yaml", "[Zed, Alpha]"},
+      {"text/fr.yaml", "{Zed: Zède}"},
+  };
+  Compiled first = compileFiles(files);
+  std::reverse(files.begin(), files.end());
+  Compiled second = compileFiles(files);
+  ASSERT_TRUE(first.output && second.output) << first.all() << second.all();
+  EXPECT_EQ(first.output->assets, second.output->assets);
+  EXPECT_EQ(first.output->manifest, second.output->manifest);
+  EXPECT_EQ(first.output->index, "0\tc.default\tCurve\n1\ta1\tProbe\n2\tb1\tProbe\n");
+}
+
+TEST(CompilerTest, BrokenYamlIsReportedWithItsLine) {
+  Compiled out = compileFiles({{"datums/a.yaml", "a: {class: Probe\nb: ["}});
+  EXPECT_FALSE(out.output);
+  EXPECT_NE(out.all().find("datums/a.yaml:"), std::string::npos) << out.all();
+  Compiled pack = compileFiles({{"pack.yaml", "resource_table: ../x\nsize: 3\n"}});
+  EXPECT_NE(pack.all().find("unknown setting 'size'"), std::string::npos) << pack.all();
+  Compiled name = compileFiles({{"pack.yaml", "resource_table: ../x\n"}});
+  EXPECT_NE(name.all().find("'../x' is not a plain asset name"), std::string::npos) << name.all();
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The readable sources of the content, parsed but not yet checked against the schema:
+//   pack.yaml         names of the output files, the base language, the filler object
+//   datums/*.yaml     the objects of the resource table: name: {class: ..., index: ..., fields}
+//   text/keys.yaml    texts the program localises besides those of the objects
+//   text/<lang>.yaml  translations: base-language text: translated text
+// Files are taken in name order and objects in file order, so the output is deterministic.
+
+#include <yaml-cpp/yaml.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace contentc {
+
+struct SourceFile {
+  std::string path;  // relative to the content folder, '/'-separated
+  std::string text;
+};
+
+struct SourceObject {
+  std::string name;       // symbolic name
+  std::string className;  // the `class:` of the source
+  std::string where;      // file:line, for messages
+  std::optional<int64_t> pin;
+  YAML::Node node;
+};
+
+struct Translation {
+  std::string language;
+  std::string where;
+  std::vector<std::pair<std::string, std::string>> entries;  // key, text
+};
+
+struct Pack {
+  std::string baseLanguage = "en";
+  std::string resourceTable = "resources";
+  std::string keyTable = "text.keys";
+  std::string textTablePrefix = "text.";
+  YAML::Node filler;  // the object put in free slots below the highest used index
+};
+
+struct Content {
+  Pack pack;
+  std::vector<SourceObject> objects;
+  std::vector<std::string> keys;
+  std::vector<Translation> translations;
+};
+
+// Reads every .yaml file of the folder (relative paths, in name order).
+std::vector<SourceFile> readContentFolder(const std::string& folder, std::vector<std::string>& errors);
+Content parseContent(std::vector<SourceFile> files, std::vector<std::string>& errors);
+
+}  // namespace contentc

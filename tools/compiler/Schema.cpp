@@ -1,0 +1,216 @@
+#include "tools/compiler/Schema.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+
+#include "tools/compiler/StreamWriter.h"
+
+namespace contentc {
+
+namespace {
+
+struct Range {
+  int64_t lo, hi;
+};
+
+Range rangeOf(Encoding e) {
+  switch (e) {
+    case Encoding::Byte:
+    case Encoding::ByteArray:
+      return {-128, 127};
+    case Encoding::UnsignedByte:
+      return {0, 255};
+    case Encoding::Short:
+    case Encoding::ShortArray:
+      return {-32768, 32767};
+    case Encoding::UnsignedShort:
+      return {0, 65535};
+    default:
+      return {INT32_MIN, INT32_MAX};
+  }
+}
+
+std::string scalarText(const YAML::Node& node) { return node.IsScalar() ? node.Scalar() : std::string(); }
+
+std::optional<int64_t> number(const FieldSpec& spec, const YAML::Node& node, const std::string& what,
+                              BuildContext& ctx) {
+  Range r = rangeOf(spec.encoding);
+  if (spec.unit == Unit::Fixed) {
+    std::optional<int64_t> v = fixedNumber(node, what, ctx);
+    if (v && (*v < r.lo || *v > r.hi)) {
+      ctx.error(what + ": " + scalarText(node) + " does not fit its field");
+      return std::nullopt;
+    }
+    return v;
+  }
+  return wholeNumber(node, r.lo, r.hi, what, ctx);
+}
+
+std::optional<std::string> text(const YAML::Node& node, const std::string& what, BuildContext& ctx) {
+  if (!node.IsScalar()) {
+    ctx.error(what + ": expected a text");
+    return std::nullopt;
+  }
+  try {
+    std::u16string units = utf16FromUtf8(node.Scalar());
+    if (modifiedUtf8(units).size() > static_cast<size_t>(MAX_STRING_BYTES)) {
+      ctx.error(what + ": text longer than " + std::to_string(MAX_STRING_BYTES) + " encoded bytes");
+      return std::nullopt;
+    }
+  } catch (const WriteError& e) {
+    ctx.error(what + ": " + e.what());
+    return std::nullopt;
+  }
+  return node.Scalar();
+}
+
+bool sequence(const YAML::Node& node, const std::string& what, BuildContext& ctx) {
+  if (!node.IsSequence()) {
+    ctx.error(what + ": expected a list");
+    return false;
+  }
+  if (node.size() > static_cast<size_t>(MAX_COUNT)) {
+    ctx.error(what + ": more than " + std::to_string(MAX_COUNT) + " elements");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<int64_t> wholeNumber(const YAML::Node& node, int64_t lo, int64_t hi, const std::string& what,
+                                   BuildContext& ctx) {
+  std::string s = scalarText(node);
+  errno = 0;
+  char* end = nullptr;
+  long long v = s.empty() ? 0 : std::strtoll(s.c_str(), &end, 0);
+  if (s.empty() || *end != '\0' || errno == ERANGE) {
+    ctx.error(what + ": expected a whole number, not '" + s + "'");
+    return std::nullopt;
+  }
+  if (v < lo || v > hi) {
+    ctx.error(what + ": " + s + " outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<int64_t> fixedNumber(const YAML::Node& node, const std::string& what, BuildContext& ctx) {
+  std::string s = scalarText(node);
+  char* end = nullptr;
+  double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
+  if (s.empty() || *end != '\0' || !std::isfinite(v)) {
+    ctx.error(what + ": expected a number, not '" + s + "'");
+    return std::nullopt;
+  }
+  double scaled = std::nearbyint(v * 65536.0);
+  if (scaled < INT32_MIN || scaled > INT32_MAX) {
+    ctx.error(what + ": " + s + " outside the 16.16 range");
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(scaled);
+}
+
+Value convertField(const FieldSpec& spec, const YAML::Node& node, BuildContext& ctx) {
+  Value v;
+  v.encoding = spec.encoding;
+  const std::string& what = spec.name;
+  switch (spec.encoding) {
+    case Encoding::Byte:
+    case Encoding::UnsignedByte:
+    case Encoding::Short:
+    case Encoding::UnsignedShort:
+    case Encoding::Int:
+      v.number = number(spec, node, what, ctx).value_or(0);
+      break;
+    case Encoding::BooleanByte:
+    case Encoding::PackedBoolean: {
+      bool b = false;
+      if (!node.IsScalar() || !YAML::convert<bool>::decode(node, b)) ctx.error(what + ": expected true or false");
+      v.number = b ? 1 : 0;
+      break;
+    }
+    case Encoding::String:
+      v.text = text(node, what, ctx).value_or("");
+      break;
+    case Encoding::Reference:
+      if (!node.IsScalar() || node.Scalar().empty()) {
+        ctx.error(what + ": expected the name of an object");
+      } else {
+        v.text = node.Scalar();
+      }
+      break;
+    case Encoding::ByteArray:
+    case Encoding::ShortArray:
+    case Encoding::IntArray:
+      if (sequence(node, what, ctx)) {
+        for (size_t i = 0; i < node.size(); ++i) {
+          v.numbers.push_back(number(spec, node[i], what + "[" + std::to_string(i) + "]", ctx).value_or(0));
+        }
+      }
+      break;
+    case Encoding::StringArray:
+      if (sequence(node, what, ctx)) {
+        for (size_t i = 0; i < node.size(); ++i) {
+          v.texts.push_back(text(node[i], what + "[" + std::to_string(i) + "]", ctx).value_or(""));
+        }
+      }
+      break;
+    case Encoding::ReferenceList:
+      if (sequence(node, what, ctx)) {
+        for (size_t i = 0; i < node.size(); ++i) {
+          if (!node[i].IsScalar() || node[i].Scalar().empty()) {
+            ctx.error(what + "[" + std::to_string(i) + "]: expected the name of an object");
+          } else {
+            v.texts.push_back(node[i].Scalar());
+          }
+        }
+      }
+      break;
+  }
+  return v;
+}
+
+void buildFields(const ClassSchema& schema, const YAML::Node& source, Record& record, BuildContext& ctx) {
+  std::set<std::string> known = {"class", "index"};
+  for (const FieldSpec& spec : schema.fields) {
+    known.insert(spec.name);
+    const YAML::Node given = source[spec.name];
+    if (!given && !spec.defaultValue) {
+      ctx.error("missing field '" + spec.name + "'");
+      continue;
+    }
+    Value v = convertField(spec, given ? given : YAML::Load(*spec.defaultValue), ctx);
+    if (spec.localized) {
+      if (spec.encoding == Encoding::String) record.localized.push_back(v.text);
+      if (spec.encoding == Encoding::StringArray) record.localized.insert(record.localized.end(), v.texts.begin(), v.texts.end());
+    }
+    record.fields.push_back({spec.name, std::move(v)});
+  }
+  for (const auto& entry : source) {
+    std::string key = entry.first.as<std::string>();
+    if (!known.count(key)) ctx.error("unknown field '" + key + "' for class " + schema.name);
+  }
+}
+
+void Schema::add(ClassSchema schema) {
+  for (const ClassSchema& c : classes_) {
+    if (c.name == schema.name || c.id == schema.id) {
+      throw std::invalid_argument("class " + schema.name + " (" + std::to_string(schema.id) + ") clashes with " +
+                                  c.name + " (" + std::to_string(c.id) + ")");
+    }
+  }
+  classes_.push_back(std::move(schema));
+}
+
+const ClassSchema* Schema::find(const std::string& name) const {
+  for (const ClassSchema& c : classes_) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace contentc

@@ -1,0 +1,121 @@
+#pragma once
+// The class schema: for each class the factory can make, its id, its fields in stream order and
+// how the readable source converts to them. A class with plain fields needs only a field list; a
+// class whose source is friendlier than its record (curves) adds a build function.
+// The built-in classes are listed in Classes.cpp; see docs/content.md for adding one.
+
+#include <yaml-cpp/yaml.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/compiler/Json.h"
+
+namespace contentc {
+
+enum class Encoding {
+  Byte,           // i8
+  UnsignedByte,   // u8
+  Short,          // i16
+  UnsignedShort,  // u16
+  Int,            // i32
+  BooleanByte,    // one byte, 1 or 0
+  PackedBoolean,  // a bit of the table's boolean block
+  String,         // modified UTF-8 with its length
+  ByteArray,
+  ShortArray,
+  IntArray,
+  StringArray,
+  Reference,      // short index of another object of the table
+  ReferenceList,  // short count, then that many references
+};
+
+// How a number of the source becomes the stored number.
+enum class Unit {
+  Plain,  // as written (a whole number)
+  Fixed,  // a real number stored as 16.16, rounded to the nearest
+};
+
+struct Value {
+  Encoding encoding = Encoding::Int;
+  int64_t number = 0;                // numbers and booleans
+  std::string text{};                // a string; a reference's target name
+  std::vector<int64_t> numbers{};    // number arrays
+  std::vector<std::string> texts{};  // string arrays; reference lists' target names
+};
+
+struct Field {
+  std::string name;
+  Value value;
+};
+
+// One object as it goes into the stream, and what the program holds after reading it.
+struct Record {
+  std::vector<Field> fields;             // in stream order
+  Json expected;                         // values the object computes on reading (manifest)
+  std::vector<std::string> localized;    // texts the key table must hold
+};
+
+struct FieldSpec {
+  std::string name;
+  Encoding encoding;
+  std::optional<std::string> defaultValue{};  // YAML text used when the source omits the field
+  Unit unit = Unit::Plain;
+  std::string targetClass{};  // references: the class the target must be ("" for any)
+  bool localized = false;   // strings: shown through the localisation table
+};
+
+// Collects errors about one object; every message names the object.
+class BuildContext {
+ public:
+  BuildContext(std::string where, std::vector<std::string>& errors) : where_(std::move(where)), errors_(errors) {}
+  void error(const std::string& message) { errors_.push_back(where_ + ": " + message); }
+  size_t errorCount() const noexcept { return errors_.size(); }
+
+ private:
+  std::string where_;
+  std::vector<std::string>& errors_;
+};
+
+struct ClassSchema;
+using BuildFn = std::function<void(const ClassSchema& schema, const YAML::Node& source, Record& record, BuildContext& ctx)>;
+
+struct ClassSchema {
+  std::string name;  // the `class:` of the source
+  int32_t id = 0;    // the factory's class identifier
+  std::vector<FieldSpec> fields;
+  // Replaces the field-by-field conversion; may use convertField for the plain parts.
+  BuildFn build;
+  // At most one object of the class (a singleton the program sets when reading it).
+  bool single = false;
+};
+
+// Converts the source value of one field; reports errors and returns a zero value on failure.
+Value convertField(const FieldSpec& spec, const YAML::Node& node, BuildContext& ctx);
+// Every field of the schema from the source, in order, refusing keys the schema does not know.
+void buildFields(const ClassSchema& schema, const YAML::Node& source, Record& record, BuildContext& ctx);
+// A whole number of the source in [lo, hi].
+std::optional<int64_t> wholeNumber(const YAML::Node& node, int64_t lo, int64_t hi, const std::string& what,
+                                   BuildContext& ctx);
+// A real number as 16.16, rounded to the nearest, within the int range.
+std::optional<int64_t> fixedNumber(const YAML::Node& node, const std::string& what, BuildContext& ctx);
+
+class Schema {
+ public:
+  // The classes the program's factory makes (Classes.cpp).
+  static Schema standard();
+
+  // Throws std::invalid_argument for a name or id already present.
+  void add(ClassSchema schema);
+  const ClassSchema* find(const std::string& name) const;
+  const std::vector<ClassSchema>& classes() const noexcept { return classes_; }
+
+ private:
+  std::vector<ClassSchema> classes_;
+};
+
+}  // namespace contentc

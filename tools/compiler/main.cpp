@@ -1,0 +1,57 @@
+// contentc: the content compiler.
+//   contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE]
+//   contentc check <content folder>
+// Every source is checked before anything is written; errors go to stderr, one a line.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/compiler/Compiler.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE]\n"
+               "       contentc check <content folder>\n");
+  return 2;
+}
+
+int report(const std::vector<std::string>& errors) {
+  for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+  std::fprintf(stderr, "contentc: %zu error(s); nothing written\n", errors.size());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 2) return usage();
+  const std::string& command = args[0];
+  std::string manifest, index;
+  if (command == "build") {
+    if (args.size() < 3) return usage();
+    for (size_t i = 3; i < args.size(); i += 2) {
+      if (i + 1 >= args.size()) return usage();
+      if (args[i] == "--manifest") {
+        manifest = args[i + 1];
+      } else if (args[i] == "--index") {
+        index = args[i + 1];
+      } else {
+        return usage();
+      }
+    }
+  } else if (command != "check" || args.size() != 2) {
+    return usage();
+  }
+  std::vector<std::string> errors;
+  std::vector<contentc::SourceFile> files = contentc::readContentFolder(args[1], errors);
+  contentc::Content content = contentc::parseContent(std::move(files), errors);
+  if (!errors.empty()) return report(errors);
+  std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::standard(), errors);
+  if (!output) return report(errors);
+  if (command == "build" && !contentc::writeOutput(*output, args[2], manifest, index, errors)) return report(errors);
+  return 0;
+}
