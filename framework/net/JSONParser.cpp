@@ -1,5 +1,6 @@
 #include "framework/net/JSONParser.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 
@@ -124,6 +125,16 @@ uint16_t kivo_net_JSONParser::nextClean() {
 }
 
 lang_String__ref kivo_net_JSONParser::nextString(uint16_t quote) {
+  // Most strings hold no escape: copy them straight out of the text.
+  for (int32_t i = pos; i < length; ++i) {
+    uint16_t c = units[i];
+    if (c == quote) {
+      lang_String__ref s = new lang_String(text->value.get(), text->offset + pos, i - pos);
+      pos = i + 1;
+      return s;
+    }
+    if (c == '\\' || c == '\n' || c == '\r' || c == 0) break;
+  }
   kivo_TextBuffer* b = scratch.get();
   b->clear();
   for (;;) {
@@ -175,17 +186,18 @@ lang_Object__ref kivo_net_JSONParser::nextValue() {
   if (equalsIgnoreCase(t, n, "true")) return lang_Boolean::TRUE;
   if (equalsIgnoreCase(t, n, "false")) return lang_Boolean::FALSE;
   if (equalsIgnoreCase(t, n, "null")) return nullptr;
-  lang_String__ref token = text->substring(start, end);
   uint16_t first = t[0];
   if ((first >= '0' && first <= '9') || first == '.' || first == '-' || first == '+') {
-    if (token->indexOf(u'.') < 0) {
-      int64_t v = kivo_TextFormat::parseLong(token.get());
+    if (std::find(t, t + n, u'.') == t + n) {
+      int64_t v = kivo_TextFormat::parseLongRadix(t, n, 10);
       if (v >= INT32_MIN && v <= INT32_MAX) return lang_Integer::valueOf(static_cast<int32_t>(v));
       return lang_Long::valueOf(v);
     }
+    lang_String__ref token = text->substring(start, end);
     return lang_Float::valueOf(native_parse_float(token.get()));
   }
-  return token;
+  // A copy, so that a short word does not keep the whole reply alive.
+  return new lang_String(text->value.get(), text->offset + start, n);
 }
 
 void kivo_net_JSONParser::enter() {

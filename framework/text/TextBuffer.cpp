@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/text/TextFormat.h"
+#include "framework/util/StringUtils.h"
 
 namespace {
 
@@ -125,26 +126,9 @@ ArrayRef<int8_t> kivo_TextBuffer::toUTF8() const { return encodeUTF8(chars_.get(
 ArrayRef<int8_t> kivo_TextBuffer::encodeUTF8(const Array<uint16_t>* a, int32_t offset, int32_t count) {
   checkRange(offset, count, a ? a->length : 0);
   const uint16_t* u = count > 0 ? a->data + offset : nullptr;
-  int64_t size = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    uint16_t c = u[i];
-    size += (c >= 1 && c <= 0x7F) ? 1 : (c <= 0x7FF ? 2 : 3);
-  }
+  int64_t size = kivo_util_StringUtils::utf8Length(u, count);
   if (size > INT32_MAX) kv_throw<lang_IllegalArgumentException>(std::string_view("text too long to encode"));
   ArrayRef<int8_t> out = Array<int8_t>::make(static_cast<int32_t>(size));
-  int8_t* p = out->data;
-  for (int32_t i = 0; i < count; ++i) {
-    uint16_t c = u[i];
-    if (c >= 1 && c <= 0x7F) {
-      *p++ = static_cast<int8_t>(c);
-    } else if (c <= 0x7FF) {
-      *p++ = static_cast<int8_t>(0xC0 | ((c >> 6) & 0x1F));
-      *p++ = static_cast<int8_t>(0x80 | (c & 0x3F));
-    } else {
-      *p++ = static_cast<int8_t>(0xE0 | (c >> 12));
-      *p++ = static_cast<int8_t>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<int8_t>(0x80 | (c & 0x3F));
-    }
-  }
+  if (count > 0) kivo_util_StringUtils::encodeUTF8(u, count, reinterpret_cast<uint8_t*>(out->data));
   return out;
 }

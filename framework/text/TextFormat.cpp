@@ -86,10 +86,12 @@ void kivo_TextFormat::formatDigitsToBuffer(kivo_TextBuffer* b, int32_t n, int32_
 }
 
 int64_t kivo_TextFormat::parseLongRadix(const lang_String* s, int32_t radix) {
-  if (!s || radix < 2 || radix > 36) badNumber();
-  int32_t len = s->count;
-  if (len == 0) badNumber();
-  const uint16_t* u = s->units();
+  if (!s) badNumber();
+  return parseLongRadix(s->units(), s->count, radix);
+}
+
+int64_t kivo_TextFormat::parseLongRadix(const uint16_t* u, int32_t len, int32_t radix) {
+  if (radix < 2 || radix > 36 || len <= 0) badNumber();
   int32_t i = 0;
   bool negative = false;
   if (u[0] == '-' || u[0] == '+') {

@@ -34,6 +34,8 @@ class kivo_TextFormat {
   // sign or a value outside 64 bits throws lang_NumberFormatException.
   static int64_t parseLongRadix(const lang_String* s, int32_t radix);
   static int64_t parseLong(const lang_String* s) { return parseLongRadix(s, 10); }
+  // The same over count units.
+  static int64_t parseLongRadix(const uint16_t* units, int32_t count, int32_t radix);
   // 0..9 for the decimal digits, 10..35 for the letters in either case, -1 for anything else.
   static int32_t digitValue(uint16_t unit);
 };

@@ -143,6 +143,20 @@ TEST(JsonParserTest, StringsAndEscapes) {
   EXPECT_EQ(parsed(std::u16string(u"[1,\0 2]", 7)), DEFAULT);
 }
 
+// A value read out of a large reply must not keep the reply's units alive.
+TEST(JsonParserTest, StringsOwnTheirUnits) {
+  std::string reply = "{\"pad\":\"" + std::string(4096, 'p') + "\",\"a\":\"quoted\",\"b\":bare,\"c\":\"esc\\u0041ped\"}";
+  lang_Object__ref v = kivo_net_JSONParser::parse(S(reply.c_str()).get(), nullptr);
+  auto* map = dynamic_cast<kivo_util_ObjectMap*>(v.get());
+  ASSERT_NE(map, nullptr);
+  for (const char* key : {"a", "b", "c"}) {
+    lang_String__ref s = kv_cast<lang_String>(map->get(S(key).get()));
+    ASSERT_NE(s, nullptr) << key;
+    EXPECT_EQ(s->value->length, s->count) << key;
+  }
+  EXPECT_EQ(describeJson(v.get()).substr(0, 32), "{a='quoted',b='bare',c='escAped'");
+}
+
 TEST(JsonParserTest, MalformedDocumentsGiveTheDefault) {
   const Case cases[] = {
       {"", DEFAULT},          {"   ", DEFAULT},        {"/* only a comment */", DEFAULT},
