@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "native/Interfaces.h"
+#include "UdpReceive.h"
 
 namespace {
 
@@ -136,17 +137,6 @@ int openDescriptors() {
     closedir(d);
   }
   return n;
-}
-
-// The next datagram that fits, waiting (boundedly) for loopback delivery.
-int32_t receiveSoon(int32_t fd, int8_t* bytes, int32_t capacity, kv_udp_endpoint& from) {
-  for (int tries = 0; tries < 200; ++tries) {
-    int32_t n = native_udp_receive(fd, bytes, capacity, from);
-    if (n >= 0) return n;
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, 10);
-  }
-  return -1;
 }
 
 TEST(UdpNatives, FailedBindLeavesNothingOpen) {

@@ -12,6 +12,7 @@
 #include "native/DeviceIdentity.h"
 #include "native/Interfaces.h"
 #include "native/Udp.h"
+#include "../UdpReceive.h"
 
 extern char** environ;
 
@@ -75,17 +76,6 @@ TEST_F(Namespace, WalkFindsTheVethAddressBroadcastAndHardwareAddress) {
   ASSERT_TRUE(run({"ip", "link", "set", "kva", "down"}));
   native_net_interface_info(address, broadcast);
   EXPECT_EQ(address, 0);
-}
-
-// The next datagram, waiting boundedly for delivery.
-int32_t receiveSoon(int32_t fd, int8_t* bytes, int32_t capacity, kv_udp_endpoint& from) {
-  for (int tries = 0; tries < 200; ++tries) {
-    int32_t n = native_udp_receive(fd, bytes, capacity, from);
-    if (n >= 0) return n;
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, 10);
-  }
-  return -1;
 }
 
 TEST_F(Namespace, BroadcastReachesTheListenerUnlessGuarded) {
