@@ -4,6 +4,7 @@
 
 #include "framework/core/Datum.h"
 #include "framework/core/DatumManager.h"
+#include "framework/util/BitSet.h"
 #include "native/Arrays.h"
 #include "native/Files.h"
 
@@ -119,13 +120,9 @@ int32_t kivo_Resource::readInt() {
 
 bool kivo_Resource::readBoolean() {
   if (!booleanBits) kv_throw<lang_IllegalStateException>(std::string_view("packed boolean outside a datum table"));
-  int32_t k = booleanIndex;
-  if (k < 0 || k / 32 >= booleanBits->length) {
-    fault("packed boolean " + std::to_string(k) + " beyond the table's " + std::to_string(booleanBits->length) +
-          " words");
-  }
+  bool bit = kivo_util_BitSet::get(booleanBits.get(), booleanIndex) != 0;  // checked against the words
   ++booleanIndex;
-  return ((static_cast<uint32_t>((*booleanBits)[k >> 5]) >> (k & 31)) & 1u) != 0;
+  return bit;
 }
 
 bool kivo_Resource::readBooleanByte() {
