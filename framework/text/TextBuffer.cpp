@@ -5,6 +5,7 @@
 
 #include "framework/text/TextFormat.h"
 #include "framework/util/StringUtils.h"
+#include "native/Arrays.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void kivo_TextBuffer::ensureCapacity(int32_t n) {
   int64_t doubled = (static_cast<int64_t>(cap) + 1) * 2;
   int32_t size = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(n, doubled), INT32_MAX));
   ArrayRef<uint16_t> grown = Array<uint16_t>::make(size);
-  if (length_ > 0) std::memcpy(grown->data, chars_->data, static_cast<size_t>(length_) * sizeof(uint16_t));
+  native_array_copy_chars(chars_.get(), 0, grown.get(), 0, length_);
   chars_ = std::move(grown);
 }
 
@@ -59,9 +60,10 @@ kivo_TextBuffer* kivo_TextBuffer::appendChar(uint16_t unit) {
 kivo_TextBuffer* kivo_TextBuffer::appendChars(const Array<uint16_t>* a, int32_t offset, int32_t count) {
   checkRange(offset, count, a ? a->length : 0);
   if (count == 0) return this;
+  // a may be this buffer's own storage: keep it alive across the growth, and copy overlap-safe.
+  ArrayRef<uint16_t> source(const_cast<Array<uint16_t>*>(a));
   ensureCapacity(length_ + count);
-  // memmove: a may be this buffer's own storage.
-  std::memmove(chars_->data + length_, a->data + offset, static_cast<size_t>(count) * sizeof(uint16_t));
+  native_array_copy_chars(source.get(), offset, chars_.get(), length_, count);
   length_ += count;
   return this;
 }
@@ -113,9 +115,8 @@ void kivo_TextBuffer::insertRepeated(int32_t tailLength, uint16_t pad, int32_t w
   if (count <= 0) return;
   ensureCapacity(length_ + count);
   int32_t start = length_ - tailLength;
-  uint16_t* d = chars_->data;
-  std::memmove(d + start + count, d + start, static_cast<size_t>(tailLength) * sizeof(uint16_t));
-  std::fill(d + start, d + start + count, pad);
+  native_array_copy_chars(chars_.get(), start, chars_.get(), start + count, tailLength);
+  std::fill(chars_->data + start, chars_->data + start + count, pad);
   length_ += count;
 }
 

@@ -85,6 +85,10 @@ TEST(TextBufferTest, RangeAppendsCheckBeforeChanging) {
   b->appendSubstring(S("0123456").get(), 2, 5);
   b->appendChars(b->chars(), 0, 2);  // from its own storage
   EXPECT_EQ(text(b.get()), u"abc234ab");
+  kivo_TextBuffer__ref full = new kivo_TextBuffer();
+  for (char16_t c = u'a'; c < u'a' + 16; ++c) full->appendChar(c);
+  full->appendChars(full->chars(), 0, 16);  // grows while reading its old storage
+  EXPECT_EQ(text(full.get()), u"abcdefghijklmnopabcdefghijklmnop");
   struct Bad {
     int32_t begin, end;
   };
