@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/crypto/ByteRange.h"
+#include "native/Arrays.h"
 #include "runtime/IllegalArgumentException.h"
 
 kivo_crypto_HMAC::kivo_crypto_HMAC(kivo_crypto_Digest__ref digest, Array<int8_t>* key)
@@ -10,19 +11,17 @@ kivo_crypto_HMAC::kivo_crypto_HMAC(kivo_crypto_Digest__ref digest, Array<int8_t>
   if (!digest_ || !key) kv_throw<lang_IllegalArgumentException>(std::string_view("HMAC needs a digest and a key"));
   const int32_t blockSize = digest_->getBlockSize();
   scratch_ = Array<int8_t>::make(digest_->getDigestSize());
-  const int8_t* k = key->data;
-  int32_t keyLength = key->length;
-  if (keyLength > blockSize) {
+  if (key->length > blockSize) {
     digest_->reset();
-    digest_->update(key, 0, keyLength);
+    digest_->update(key, 0, key->length);
     digest_->digest(scratch_.get(), 0);
-    k = scratch_->data;
-    keyLength = std::min(scratch_->length, blockSize);
+    key = scratch_.get();
   }
+  const int32_t keyLength = std::min(key->length, blockSize);
   inner_ = Array<int8_t>::make(blockSize);
   outer_ = Array<int8_t>::make(blockSize);
-  std::copy(k, k + keyLength, inner_->data);
-  std::copy(k, k + keyLength, outer_->data);
+  native_array_copy_bytes(key, 0, inner_.get(), 0, keyLength);
+  native_array_copy_bytes(key, 0, outer_.get(), 0, keyLength);
   for (int32_t i = 0; i < blockSize; ++i) {
     (*inner_)[i] ^= 0x36;
     (*outer_)[i] ^= 0x5c;
@@ -45,7 +44,7 @@ void kivo_crypto_HMAC::sign(Array<int8_t>* out, int32_t offset) {
   digest_->update(outer_.get(), 0, outer_->length);
   digest_->update(scratch_.get(), 0, scratch_->length);
   digest_->digest(scratch_.get(), 0);
-  std::copy(scratch_->begin(), scratch_->end(), out->data + offset);
+  native_array_copy_bytes(scratch_.get(), 0, out, offset, scratch_->length);
   reset();
 }
 

@@ -6,6 +6,8 @@
 #include "framework/crypto/ByteRange.h"
 #include "framework/crypto/SHA1.h"
 #include "framework/crypto/SHA256.h"
+#include "framework/util/ArrayUtils.h"
+#include "native/Arrays.h"
 #include "runtime/Exception.h"
 #include "runtime/IllegalArgumentException.h"
 #include "runtime/IllegalStateException.h"
@@ -107,7 +109,7 @@ void kivo_crypto_RSASignature::sign(Array<int8_t>* out, int32_t offset) {
   kv_check_byte_range(out, offset, k);
   ArrayRef<int8_t> h = kivo_crypto_Digest::digestToArray(digest_.get());
   ArrayRef<int8_t> s = privateOp(encode(prefix_.get(), h.get(), k).get());
-  std::copy(s->begin(), s->end(), out->data + offset);
+  native_array_copy_bytes(s.get(), 0, out, offset, k);
 }
 
 bool kivo_crypto_RSASignature::verify(Array<int8_t>* signature) {
@@ -126,7 +128,7 @@ bool kivo_crypto_RSASignature::verify(Array<int8_t>* signature) {
     ArrayRef<int8_t> h = kivo_crypto_Digest::digestToArray(digest_.get());
     ArrayRef<int8_t> m = publicOp(signature);
     ArrayRef<int8_t> expected = encode(prefix_.get(), h.get(), k);
-    return kv_constant_time_equals(m.get(), expected.get());
+    return kivo_util_ArrayUtils::equals(m.get(), expected.get());
   } catch (lang_Exception* e) {
     lang_Exception__ref guard(e);
     digest_->reset();
@@ -134,17 +136,16 @@ bool kivo_crypto_RSASignature::verify(Array<int8_t>* signature) {
   }
 }
 
-ArrayRef<int8_t> kivo_crypto_RSASignature::encode(const Array<int8_t>* prefix, const Array<int8_t>* hash, int32_t k) {
+ArrayRef<int8_t> kivo_crypto_RSASignature::encode(Array<int8_t>* prefix, Array<int8_t>* hash, int32_t k) {
   if (!prefix || !hash) kv_throw<lang_IllegalArgumentException>(std::string_view("encoding needs a prefix and a hash"));
   const int64_t tLen = int64_t{prefix->length} + hash->length;
   if (tLen + 10 >= k) kv_throw<lang_IllegalArgumentException>(ENCODING_TOO_LONG);
   ArrayRef<int8_t> em = Array<int8_t>::make(k);
-  int8_t* p = em->data;
-  p[1] = 0x01;
+  (*em)[1] = 0x01;
   const int32_t ff = k - static_cast<int32_t>(tLen) - 3;
-  std::fill(p + 2, p + 2 + ff, static_cast<int8_t>(0xFF));
-  p = std::copy(prefix->data, prefix->data + prefix->length, p + 3 + ff);
-  std::copy(hash->data, hash->data + hash->length, p);
+  std::fill(em->data + 2, em->data + 2 + ff, static_cast<int8_t>(0xFF));
+  native_array_copy_bytes(prefix, 0, em.get(), 3 + ff, prefix->length);
+  native_array_copy_bytes(hash, 0, em.get(), 3 + ff + prefix->length, hash->length);
   return em;
 }
 
@@ -161,12 +162,12 @@ ArrayRef<int8_t> kivo_crypto_RSASignature::toBytes(const math_BigInteger* r, int
   if (b->length == k) return b;
   if (b->length == k + 1 && (*b)[0] == 0) {
     ArrayRef<int8_t> out = Array<int8_t>::make(k);
-    std::copy(b->data + 1, b->data + b->length, out->data);
+    native_array_copy_bytes(b.get(), 1, out.get(), 0, k);
     return out;
   }
   if (b->length > k) kv_throw<lang_IllegalArgumentException>(std::string_view("integer too large for its length"));
   ArrayRef<int8_t> out = Array<int8_t>::make(k);
-  std::copy(b->begin(), b->end(), out->data + (k - b->length));
+  native_array_copy_bytes(b.get(), 0, out.get(), k - b->length, b->length);
   return out;
 }
 

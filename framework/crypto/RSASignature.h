@@ -41,7 +41,7 @@ class kivo_crypto_RSASignature : public kivo_crypto_Signature {
 
   // EMSA-PKCS1-v1_5: 00 01 FF.. 00 prefix hash, k bytes, at least 8 FF bytes, else
   // lang_IllegalArgumentException.
-  static ArrayRef<int8_t> encode(const Array<int8_t>* prefix, const Array<int8_t>* hash, int32_t k);
+  static ArrayRef<int8_t> encode(Array<int8_t>* prefix, Array<int8_t>* hash, int32_t k);
   // bytes^exponent mod modulus as k bytes; lang_IllegalStateException unless bytes < modulus.
   static ArrayRef<int8_t> rsa(const Array<int8_t>* bytes, const math_BigInteger* modulus,
                               const math_BigInteger* exponent);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "framework/crypto/ByteRange.h"
+#include "native/Arrays.h"
 #include "runtime/IllegalStateException.h"
 
 namespace {
@@ -76,7 +77,7 @@ void kivo_crypto_SecureRandom::nextBytes(Array<int8_t>* out, int32_t offset, int
   }
   while (length > 0) {
     int32_t n = std::min(BLOCK - pos_, length);
-    std::copy(block_->data + pos_, block_->data + pos_ + n, out->data + offset);
+    native_array_copy_bytes(block_.get(), pos_, out, offset, n);
     pos_ += n;
     offset += n;
     length -= n;
