@@ -1,34 +1,18 @@
 #pragma once
-// Sound assets for one test: a fresh asset folder (KV_ASSET_DIR points at it) and Ogg Vorbis
-// files made there by the tools' synthesiser and encoder. The decoded samples of each file are
-// what the game's decoder must deliver.
-
-#include <gtest/gtest.h>
-#include <stdlib.h>
+// Sound assets for one test: Ogg Vorbis files made in a fresh asset folder by the tools'
+// synthesiser and encoder. The decoded samples of each file are what the game's decoder must
+// deliver.
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "framework/core/AssetDir.h"
 #include "tools/sound/OggVorbis.h"
 #include "tools/sound/Synth.h"
 
-class SoundAssetTest : public ::testing::Test {
+class SoundAssetTest : public AssetDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kv-sound-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    setenv("KV_ASSET_DIR", (dir_.string() + "/").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("KV_ASSET_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
   // Interleaved samples of a steady tone: a sine per channel (the second a fifth higher), loud
   // enough that every frame of the decoded stream can be compared.
   static std::vector<float> tone(int32_t channels, int32_t rate, int32_t frames, float hz = 440) {
@@ -50,12 +34,9 @@ class SoundAssetTest : public ::testing::Test {
     o.channels = channels;
     o.sampleRate = rate;
     std::vector<uint8_t> bytes = sound::encodeOggVorbis(tone(channels, rate, frames, hz), o);
-    std::ofstream(path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    putAsset(name, bytes);
     return sound::decodeOggVorbis(bytes);
   }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::filesystem::path dir_;
 };
