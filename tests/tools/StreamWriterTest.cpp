@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/Resource.h"
+#include "framework/core/AssetDir.h"
 #include "support/Expect.h"
 #include "tools/compiler/StreamWriter.h"
 
@@ -14,14 +15,6 @@ namespace {
 using contentc::StreamWriter;
 using contentc::WriteError;
 using Bytes = std::vector<uint8_t>;
-
-kivo_Resource__ref readerOver(const Bytes& bytes) {
-  ArrayRef<int8_t> a = Array<int8_t>::make(static_cast<int32_t>(bytes.size()));
-  if (!bytes.empty()) std::memcpy(a->data, bytes.data(), bytes.size());
-  kivo_Resource__ref r = new kivo_Resource();
-  r->init(a.get(), 0, a->length);
-  return r;
-}
 
 TEST(StreamWriterTest, PrimitivesHaveTheReadersBytes) {
   struct Case {

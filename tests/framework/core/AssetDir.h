@@ -1,14 +1,18 @@
 #pragma once
 // A fresh asset directory for one test: KV_ASSET_DIR points at it, and it is removed afterwards.
+// Also a reader over given bytes, for tests of the loaders.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "framework/core/Resource.h"
 
 class AssetDirTest : public ::testing::Test {
  protected:
@@ -31,3 +35,12 @@ class AssetDirTest : public ::testing::Test {
 
   std::filesystem::path dir_;
 };
+
+// A reader over exactly these bytes: the array is no longer, so the sanitizers see any overread.
+inline kivo_Resource__ref readerOver(const std::vector<uint8_t>& bytes) {
+  ArrayRef<int8_t> a = Array<int8_t>::make(static_cast<int32_t>(bytes.size()));
+  if (!bytes.empty()) std::memcpy(a->data, bytes.data(), bytes.size());
+  kivo_Resource__ref r = new kivo_Resource();
+  r->init(a.get(), 0, a->length);
+  return r;
+}

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AssetDir.h"
 #include "framework/core/LC.h"
 #include "framework/core/Platform.h"
+#include "framework/core/AssetDir.h"
 #include "support/Expect.h"
 #include "tools/compiler/StreamWriter.h"
 

@@ -4,22 +4,13 @@
 #include <functional>
 #include <vector>
 
-#include "AssetDir.h"
 #include "framework/core/Datum.h"
 #include "framework/core/Resource.h"
+#include "framework/core/AssetDir.h"
 #include "support/Expect.h"
 #include "tools/compiler/StreamWriter.h"
 
 namespace {
-
-// A reader over exactly these bytes: the array is no longer, so the sanitizers see any overread.
-kivo_Resource__ref over(const std::vector<uint8_t>& bytes) {
-  ArrayRef<int8_t> a = Array<int8_t>::make(static_cast<int32_t>(bytes.size()));
-  if (!bytes.empty()) std::memcpy(a->data, bytes.data(), bytes.size());
-  kivo_Resource__ref r = new kivo_Resource();
-  r->init(a.get(), 0, a->length);
-  return r;
-}
 
 TEST(ResourceTest, PrimitivesDecodeBigEndian) {
   struct Case {
@@ -40,11 +31,11 @@ TEST(ResourceTest, PrimitivesDecodeBigEndian) {
       {{0x7F}, &kivo_Resource::readByte, 127},
   };
   for (const Case& c : cases) {
-    kivo_Resource__ref r = over(c.bytes);
+    kivo_Resource__ref r = readerOver(c.bytes);
     EXPECT_EQ(((*r).*c.read)(), c.expected);
     EXPECT_EQ(r->position, static_cast<int32_t>(c.bytes.size()));
   }
-  kivo_Resource__ref r = over({0x00, 0x02, 0xFF});
+  kivo_Resource__ref r = readerOver({0x00, 0x02, 0xFF});
   EXPECT_FALSE(r->readBooleanByte());
   EXPECT_TRUE(r->readBooleanByte());
   EXPECT_TRUE(r->readBooleanByte());  // any non-zero byte
@@ -70,7 +61,7 @@ TEST(ResourceTest, StringsDecodeModifiedUtf8ByOneRule) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bytes = c.bytes;
     bytes.push_back(0x5A);  // the next value must stay unread
-    kivo_Resource__ref r = over(bytes);
+    kivo_Resource__ref r = readerOver(bytes);
     lang_String__ref s = r->readUTF();
     EXPECT_EQ(s->view(), std::u16string_view(c.expected));
     EXPECT_EQ(r->readByte(), 0x5A);
@@ -78,7 +69,7 @@ TEST(ResourceTest, StringsDecodeModifiedUtf8ByOneRule) {
 }
 
 TEST(ResourceTest, EmptyValuesAreTheSharedInstances) {
-  kivo_Resource__ref r = over({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  kivo_Resource__ref r = readerOver({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   lang_String__ref first = r->readUTF();
   EXPECT_EQ(first->length(), 0);
   EXPECT_EQ(r->readUTF(), first);
@@ -90,7 +81,7 @@ TEST(ResourceTest, EmptyValuesAreTheSharedInstances) {
 }
 
 TEST(ResourceTest, ArraysReadTheirCount) {
-  kivo_Resource__ref r = over({0x00, 0x03, 0, 0, 0, 1, 0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFD,  //
+  kivo_Resource__ref r = readerOver({0x00, 0x03, 0, 0, 0, 1, 0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFD,  //
                                0x00, 0x02, 0x80, 0x01,                                     //
                                0x00, 0x02, 0x12, 0x34, 0xFF, 0xFF,                         //
                                0x00, 0x02, 0x00, 0x01, 0x61, 0x00, 0x00});
@@ -132,7 +123,7 @@ TEST(ResourceTest, BadCountsAndRangesThrowWithoutMoving) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    kivo_Resource__ref r = over(c.bytes);
+    kivo_Resource__ref r = readerOver(c.bytes);
     KV_EXPECT_THROW(c.read(*r), lang_IndexOutOfBoundsException);
     EXPECT_LE(r->position, r->limit);
   }
@@ -157,7 +148,7 @@ TEST(ResourceTest, InitReadsTheGivenRange) {
 }
 
 TEST(ResourceTest, TableReadsOutsideATableAndReadsAfterCloseAreRefused) {
-  kivo_Resource__ref r = over({0, 0, 0, 0});
+  kivo_Resource__ref r = readerOver({0, 0, 0, 0});
   KV_EXPECT_THROW(r->readBoolean(), lang_IllegalStateException);
   KV_EXPECT_THROW(r->readReference(), lang_IllegalStateException);
   EXPECT_EQ(r->position, 0);
@@ -203,11 +194,11 @@ TEST(ResourceTest, EveryCutOfAFileThrows) {
   const std::vector<uint8_t>& file = w.bytes();
   for (size_t cut = 0; cut < file.size(); ++cut) {
     SCOPED_TRACE(cut);
-    kivo_Resource__ref r = over(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(cut)));
+    kivo_Resource__ref r = readerOver(std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(cut)));
     KV_EXPECT_THROW(readAll(*r), lang_IndexOutOfBoundsException);
     EXPECT_LE(r->position, r->limit);
   }
-  kivo_Resource__ref whole = over(file);
+  kivo_Resource__ref whole = readerOver(file);
   KV_EXPECT_NO_THROW(readAll(*whole));
   EXPECT_EQ(whole->remaining(), 0);
 }

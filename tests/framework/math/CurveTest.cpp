@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/math/Curve.h"
+#include "framework/core/AssetDir.h"
 #include "support/Expect.h"
 #include "tools/compiler/StreamWriter.h"
 
@@ -21,18 +22,10 @@ std::vector<uint8_t> curveRecord(const std::vector<int64_t>& times, const std::v
   return w.bytes();
 }
 
-kivo_Resource__ref over(const std::vector<uint8_t>& bytes) {
-  ArrayRef<int8_t> a = Array<int8_t>::make(static_cast<int32_t>(bytes.size()));
-  if (!bytes.empty()) std::memcpy(a->data, bytes.data(), bytes.size());
-  kivo_Resource__ref r = new kivo_Resource();
-  r->init(a.get(), 0, a->length);
-  return r;
-}
-
 kivo_Curve__ref makeCurve(const std::vector<int64_t>& times, const std::vector<int64_t>& values, int channels,
                           int type) {
   kivo_Curve__ref c = new kivo_Curve();
-  c->read(over(curveRecord(times, values, channels, type)).get());
+  c->read(readerOver(curveRecord(times, values, channels, type)).get());
   return c;
 }
 
@@ -122,7 +115,7 @@ TEST(CurveTest, RememberedSegmentNeverGivesStaleResults) {
 TEST(CurveTest, ReadingTakesExactlyItsBytesAndRefusesCurvesThatCannotEvaluate) {
   std::vector<uint8_t> bytes = curveRecord({0, 6, 9}, {1, 2, 3}, 1, kivo_Curve::STEP);
   bytes.push_back(0x42);
-  kivo_Resource__ref r = over(bytes);
+  kivo_Resource__ref r = readerOver(bytes);
   kivo_Curve__ref curve = new kivo_Curve();
   curve->segment = 1;
   curve->read(r.get());
@@ -153,7 +146,7 @@ TEST(CurveTest, ReadingTakesExactlyItsBytesAndRefusesCurvesThatCannotEvaluate) {
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.what);
     kivo_Curve__ref c = new kivo_Curve();
-    KV_EXPECT_THROW(c->read(over(curveRecord(b.times, b.values, b.channels, 0)).get()), lang_IllegalArgumentException);
+    KV_EXPECT_THROW(c->read(readerOver(curveRecord(b.times, b.values, b.channels, 0)).get()), lang_IllegalArgumentException);
     EXPECT_EQ(c->keyTimes, nullptr);
   }
 }
