@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/IllegalArgumentException.h"
 #include "runtime/IndexOutOfBoundsException.h"
 #include "runtime/String.h"
 
@@ -53,4 +54,35 @@ void kivo_util_GeometryUtils::putTexCoords(Array<int32_t>* array, int32_t offset
   int32_t bottom = static_cast<int32_t>(static_cast<uint32_t>(y) + static_cast<uint32_t>(height));
   writeQuad(array, offset, stride, texCoord(x, textureWidth), texCoord(y, textureHeight), texCoord(right, textureWidth),
             texCoord(bottom, textureHeight));
+}
+
+void kivo_util_GeometryUtils::putTexCoordsForTexture(Array<int32_t>* array, int32_t offset, int32_t stride,
+                                                     const kivo_Texture* texture, int32_t x, int32_t y, int32_t width,
+                                                     int32_t height) {
+  putTexCoords(array, offset, stride, texture->getWidth(), texture->getHeight(), x, y, width, height);
+}
+
+kivo_Buffer__ref kivo_util_GeometryUtils::quadIndices;
+int32_t kivo_util_GeometryUtils::quadCount = 0;
+
+void kivo_util_GeometryUtils::ensureQuadIndices(int32_t quads) {
+  if (quads <= quadCount) return;
+  if (quads > MAX_QUADS) kv_throw<lang_IllegalArgumentException>(std::string_view("too many quads for 16-bit indices"));
+  int32_t n = std::min((quads + QUAD_STEP - 1) / QUAD_STEP * QUAD_STEP, MAX_QUADS);
+  ArrayRef<int16_t> indices = Array<int16_t>::make(6 * n);
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t v = 4 * k;
+    const int32_t pattern[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
+    for (int i = 0; i < 6; ++i) (*indices)[6 * k + i] = static_cast<int16_t>(pattern[i]);
+  }
+  // Six 16-bit indices are three 4-byte elements.
+  kivo_Buffer__ref buffer = kivo_Buffer::create(kivo_Buffer::ELEMENT_ARRAY_BUFFER, 3 * n, false);
+  buffer->put16(0, indices.get(), 0, indices->length);
+  quadIndices = buffer;
+  quadCount = n;
+}
+
+void kivo_util_GeometryUtils::releaseQuadIndices() noexcept {
+  quadIndices = nullptr;
+  quadCount = 0;
 }

@@ -1,17 +1,13 @@
 #include "framework/util/MathUtils.h"
 
-#include <chrono>
+#include "native/Time.h"
 
 namespace {
 
 constexpr uint64_t SEED_MASK = (uint64_t{1} << 48) - 1;
 
-int64_t clockMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 // Main thread only, like the callers.
-uint64_t seed = static_cast<uint64_t>(clockMillis()) & SEED_MASK;
+uint64_t seed = static_cast<uint64_t>(native_current_time_millis()) & SEED_MASK;
 
 }  // namespace
 
