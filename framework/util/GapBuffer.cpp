@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/text/TextBuffer.h"
 #include "runtime/IndexOutOfBoundsException.h"
 #include "runtime/String.h"
 
@@ -73,6 +74,13 @@ void kivo_util_GapBuffer::getChars(int32_t start, int32_t count, uint16_t* out) 
   const uint16_t* p = chars->data;
   std::memcpy(out, p + start, sizeof(uint16_t) * static_cast<size_t>(before));
   std::memcpy(out + before, p + gapEnd + (start + before - gapStart), sizeof(uint16_t) * static_cast<size_t>(count - before));
+}
+
+void kivo_util_GapBuffer::appendRange(kivo_TextBuffer* buffer, int32_t start, int32_t count) const {
+  checkRange(start, count);
+  int32_t before = std::clamp(gapStart - start, 0, count);
+  if (before > 0) buffer->appendChars(chars.get(), start, before);
+  if (count > before) buffer->appendChars(chars.get(), gapEnd + (start + before - gapStart), count - before);
 }
 
 lang_String__ref kivo_util_GapBuffer::toString() {

@@ -6,6 +6,7 @@
 #include "runtime/String.h"
 
 KV_REF(kivo_util_GapBuffer);
+KV_REF(kivo_TextBuffer);
 
 class kivo_util_GapBuffer : public lang_Object {
   KV_CLASS(kivo_util_GapBuffer, lang_Object)
@@ -24,6 +25,8 @@ class kivo_util_GapBuffer : public lang_Object {
   void setText(const lang_String* text);
   // Units start .. start + count - 1 into out[0 .. count), reading around the gap.
   void getChars(int32_t start, int32_t count, uint16_t* out) const;
+  // Appends units start .. start + count - 1 to buffer, in order.
+  void appendRange(kivo_TextBuffer* buffer, int32_t start, int32_t count) const;
   lang_String__ref toString() override;
 
  private:

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/text/TextBuffer.h"
 #include "framework/util/GapBuffer.h"
 #include "framework/util/StringTokenizer.h"
 #include "framework/util/StringUtils.h"
@@ -151,6 +152,17 @@ TEST(GapBufferTest, EditsAnywhereMatchAPlainString) {
   std::u16string middle(5, u'\0');
   g->getChars(3, 5, reinterpret_cast<uint16_t*>(middle.data()));
   EXPECT_TRUE(middle == model.substr(3, 5));
+  // Ranges before, across and after the gap, appended as the editor draws them.
+  int32_t len = g->length();
+  g->insert(len / 2, u'#');
+  model.insert(model.begin() + len / 2, u'#');
+  for (auto [start, count] : {std::pair{0, len / 2}, std::pair{len / 4, len / 2}, std::pair{len / 2 + 1, len / 3}}) {
+    kivo_TextBuffer__ref out = new kivo_TextBuffer();
+    out->appendChar(u'>');
+    g->appendRange(out.get(), start, count);
+    EXPECT_TRUE(out->toString()->view() == u">" + model.substr(static_cast<size_t>(start), static_cast<size_t>(count)))
+        << start << "+" << count;
+  }
 }
 
 TEST(GapBufferTest, SetTextAndIndexChecks) {
