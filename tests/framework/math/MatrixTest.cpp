@@ -14,6 +14,18 @@ namespace {
 
 constexpr int32_t ONE = 65536;
 
+// Each element of r = a * b against the double-precision product; `unit` is the value of 1.0.
+template <class M>
+void expectProduct(const M& a, const M& b, const M& r, double unit, double tolerance) {
+  for (int row = 0; row < 4; ++row) {
+    for (int j = 0; j < 4; ++j) {
+      double ref = 0;
+      for (int k = 0; k < 4; ++k) ref += a.m[4 * row + k] / unit * (b.m[4 * k + j] / unit);
+      EXPECT_NEAR(r.m[4 * row + j], ref * unit, tolerance) << row << "," << j;
+    }
+  }
+}
+
 TEST(Matrix4fTest, Projections) {
   kivo_math_Matrix4f__ref m = new kivo_math_Matrix4f();
   m->setFrustum(-1, 1, -1, 1, 1, 3);
@@ -66,13 +78,7 @@ TEST(Matrix4fTest, MultiplyRoundsEachProductAndMatchesDoubles) {
     for (float& e : A->m) e = value(rng);
     for (float& e : B->m) e = value(rng);
     R->multiply(A.get(), B.get());
-    for (int r = 0; r < 4; ++r) {
-      for (int j = 0; j < 4; ++j) {
-        double ref = 0;
-        for (int k = 0; k < 4; ++k) ref += double(A->m[4 * r + k]) * double(B->m[4 * k + j]);
-        EXPECT_NEAR(R->m[4 * r + j], ref, 1e-4);
-      }
-    }
+    expectProduct(*A, *B, *R, 1.0, 1e-4);
     kivo_math_Matrix4f__ref copy = new kivo_math_Matrix4f();
     copy->multiply(A.get(), B.get());
     A->multiply(A.get(), B.get());  // into an operand
@@ -180,13 +186,7 @@ TEST(Matrix4xTest, MultiplyFixedMatchesDoublesAndConverts) {
     for (int32_t& e : A->m) e = value(rng);
     for (int32_t& e : B->m) e = value(rng);
     R->multiply(A.get(), B.get());
-    for (int r = 0; r < 4; ++r) {
-      for (int j = 0; j < 4; ++j) {
-        double ref = 0;
-        for (int k = 0; k < 4; ++k) ref += A->m[4 * r + k] / 65536.0 * (B->m[4 * k + j] / 65536.0);
-        EXPECT_NEAR(R->m[4 * r + j], ref * 65536, 4.0);
-      }
-    }
+    expectProduct(*A, *B, *R, 65536.0, 4.0);
     B->multiply(A.get(), B.get());
     EXPECT_TRUE(B->equals(R.get()));
   }
