@@ -3,6 +3,7 @@
 
 #include "runtime/Array.h"
 #include "runtime/ArithmeticException.h"
+#include "runtime/BigInteger.h"
 #include "runtime/Boolean.h"
 #include "runtime/Class.h"
 #include "runtime/Exception.h"

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "framework/crypto/ByteRange.h"
+#include "runtime/IllegalArgumentException.h"
 
 const lang_String__ref kivo_crypto_SHA1::NAME = lang_String::literal(u"SHA-1");
 
@@ -31,6 +32,7 @@ void kivo_crypto_SHA1::digest(Array<int8_t>* out, int32_t offset) {
 }
 
 void kivo_crypto_SHA1::copyState(const kivo_crypto_SHA1* other) {
+  if (!other) kv_throw<lang_IllegalArgumentException>(std::string_view("no digest to copy"));
   if (other == this) return;
   std::copy(std::begin(other->h_), std::end(other->h_), h_);
   buffer_ = other->buffer_;

@@ -140,6 +140,7 @@ TEST(DigestTest, CopyStateFinishesTheCopyWhileTheSourceGoesOn) {
   kivo_crypto_SHA1__ref fresh = new kivo_crypto_SHA1();
   EXPECT_EQ(toHex(kivo_crypto_Digest::digestToArray(copy.get()).get()), digestHex(fresh.get(), first));
   EXPECT_EQ(toHex(kivo_crypto_Digest::digestToArray(source.get()).get()), digestHex(fresh.get(), first + "bc"));
+  KV_EXPECT_THROW(copy->copyState(nullptr), lang_IllegalArgumentException);
 }
 
 TEST(DigestTest, RangesOutsideTheArrayThrow) {
