@@ -38,6 +38,7 @@ TEST(StreamWriterTest, PrimitivesHaveTheReadersBytes) {
       {"byte array", [](StreamWriter& w) { w.writeByteArray({-1, 2}); }, {0, 2, 0xFF, 2}},
       {"string array", [](StreamWriter& w) { w.writeStringArray({"a", ""}); }, {0, 2, 0, 1, 0x61, 0, 0}},
       {"raw shorts", [](StreamWriter& w) { w.writeRawShorts({1, -1}); }, {0, 1, 0xFF, 0xFF}},
+      {"name list", [](StreamWriter& w) { w.writeNameList({{"a.ogg", "k"}}); }, {0, 2, 0, 5, 'a', '.', 'o', 'g', 'g', 0, 1, 'k'}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,6 +67,7 @@ TEST(StreamWriterTest, RefusesWhatTheReaderCannotReadBack) {
       {"overlong form", [](StreamWriter& w) { w.writeUTF("\xC0\x80"); }},
       {"array of 32768", [](StreamWriter& w) { w.writeByteArray(std::vector<int64_t>(32768, 0)); }},
       {"array element out of range", [](StreamWriter& w) { w.writeShortArray({1, 40000}); }},
+      {"asset name beyond ASCII", [](StreamWriter& w) { w.writeNameList({{"a.ogg", "k"}, {"\xC3\xA9.ogg", "k"}}); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

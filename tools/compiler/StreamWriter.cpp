@@ -149,6 +149,18 @@ void StreamWriter::writeStringArray(const std::vector<std::string>& utf8) {
   append(w);
 }
 
+void StreamWriter::writeNameList(const std::vector<std::pair<std::string, std::string>>& items) {
+  std::vector<std::string> entries;
+  for (const auto& [file, key] : items) {
+    for (char c : file) {
+      if (c < 0x20 || c > 0x7E) throw WriteError("asset name '" + file + "' is not printable ASCII");
+    }
+    entries.push_back(file);
+    entries.push_back(key);
+  }
+  writeStringArray(entries);
+}
+
 void StreamWriter::writeRawBytes(const std::vector<uint8_t>& bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
 
 void StreamWriter::writeRawShorts(const std::vector<int64_t>& values) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace contentc {
@@ -41,6 +42,9 @@ class StreamWriter {
   void writeShortArray(const std::vector<int64_t>& values);
   void writeIntArray(const std::vector<int64_t>& values);
   void writeStringArray(const std::vector<std::string>& utf8);
+  // A name list: one string array of (asset file name, key) pairs. File names must be printable
+  // ASCII, since the program narrows them to bytes.
+  void writeNameList(const std::vector<std::pair<std::string, std::string>>& items);
   // Without a count: the reader knows how many.
   void writeRawBytes(const std::vector<uint8_t>& bytes);
   void writeRawShorts(const std::vector<int64_t>& values);
