@@ -106,6 +106,8 @@ TEST(CompilerTest, RefusesBadSourcesNamingTheObject) {
       {"c: {class: Curve, type: bouncy, keys: [[0, 1], [1, 1]]}", "c: type: 'bouncy' is not one of"},
       {"c: {class: Curve, type: step, keys: [[0, 1], [40000, 1]]}", "outside 0..32767"},
       {"c: {class: Curve}\nc: {class: Curve}", "defined twice"},
+      {"p: {class: Probe, [1, 2]: 3}", "a.yaml:2: p: "},
+      {"p: {class: Probe, b: }", "p: b: expected a whole number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaml);

@@ -54,10 +54,14 @@ std::vector<std::string> targetsOf(const Record& record) {
 }
 
 void buildRecord(const ClassSchema& schema, const YAML::Node& node, Record& record, BuildContext& ctx) {
-  if (schema.build) {
-    schema.build(schema, node, record, ctx);
-  } else {
-    buildFields(schema, node, record, ctx);
+  try {
+    if (schema.build) {
+      schema.build(schema, node, record, ctx);
+    } else {
+      buildFields(schema, node, record, ctx);
+    }
+  } catch (const YAML::Exception& e) {
+    ctx.error(e.msg);
   }
 }
 
@@ -204,7 +208,8 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
   if (needFiller) {
     BuildContext ctx("pack.yaml: filler", errors);
     const YAML::Node& node = pack.filler;
-    if (!node || !node.IsMap() || !node["class"] || !(filler.schema = schema.find(node["class"].as<std::string>()))) {
+    if (!node || !node.IsMap() || !node["class"] || !node["class"].IsScalar() ||
+        !(filler.schema = schema.find(node["class"].Scalar()))) {
       size_t gap = 0;
       while (slots[gap] >= 0) ++gap;
       ctx.error("index " + std::to_string(gap) + " is free and no filler object of a known class is given");
