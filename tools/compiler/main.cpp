@@ -1,9 +1,12 @@
 // contentc: the content compiler.
 //   contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE]
-//   contentc check <content folder>
-// Every source is checked before anything is written; errors go to stderr, one a line.
+//   contentc check <content folder> [<asset folder>]
+// Every source is checked before anything is written; errors go to stderr, one a line. check
+// with an asset folder also reports every compiled file that differs from the folder's copy.
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE]\n"
-               "       contentc check <content folder>\n");
+               "       contentc check <content folder> [<asset folder>]\n");
   return 2;
 }
 
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
         return usage();
       }
     }
-  } else if (command != "check" || args.size() != 2) {
+  } else if (command != "check" || args.size() > 3) {
     return usage();
   }
   std::vector<std::string> errors;
@@ -53,5 +56,13 @@ int main(int argc, char** argv) {
   std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::standard(), errors);
   if (!output) return report(errors);
   if (command == "build" && !contentc::writeOutput(*output, args[2], manifest, index, errors)) return report(errors);
+  if (command == "check" && args.size() == 3) {
+    for (const auto& [name, bytes] : output->assets) {
+      std::ifstream in(args[2] + "/" + name, std::ios::binary);
+      std::vector<uint8_t> onDisk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (onDisk != bytes) errors.push_back(args[2] + "/" + name + ": differs from what the sources give");
+    }
+    if (!errors.empty()) return report(errors);
+  }
   return 0;
 }
