@@ -1,10 +1,13 @@
 #include "framework/core/Platform.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "framework/audio/SoundEffect.h"
 #include "framework/audio/SoundMusic.h"
+#include "framework/core/Application.h"
 
 lang_String__ref kivo_Platform::deviceID;
 lang_String__ref kivo_Platform::deviceModel;
@@ -21,6 +24,9 @@ int32_t kivo_Platform::screenHeight = 0;
 int32_t kivo_Platform::screenDensity = 170;
 kivo_util_ObjectList__ref kivo_Platform::disposeQueue;
 kivo_Platform::VolumeSetter kivo_Platform::volumeSetters[2] = {nullptr, nullptr};
+kivo_Application__ref kivo_Platform::application;
+kivo_GraphicsHooks kivo_Platform::graphicsHooks;
+kivo_Platform::ApplicationFactory kivo_Platform::applicationFactory = nullptr;
 
 namespace {
 
@@ -137,7 +143,23 @@ void kivo_Platform::disposeCallback(lang_Object* peer) noexcept {
   peer->release();
 }
 
+void kivo_Platform::startup() {
+  // The rendering module creates its 3D and 2D drawing objects here and fills graphicsHooks.
+
+  // Localisation starts here, before the application and its first screen exist.
+
+  application = applicationFactory ? applicationFactory() : new kivo_Application();
+}
+
+void kivo_Platform::fatal(lang_String* message) {
+  std::printf("%s\n", message ? message->toUtf8().c_str() : "null");
+  std::fflush(stdout);
+  if (application) application->onExit();
+  std::abort();
+}
+
 void kivo_Platform::shutdown() {
+  application = nullptr;
   {
     PostQueue& q = postQueue();
     kivo_LockGuard g(q.lock.get());

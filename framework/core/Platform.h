@@ -10,6 +10,18 @@
 #include "framework/util/ObjectList.h"
 
 KV_REF(kivo_Sound);
+KV_REF(kivo_Application);
+
+// What the framework core needs of the rendering module, which installs these at start-up
+// (kivo_Platform::startup); each may be null.
+struct kivo_GraphicsHooks {
+  // Orthographic projection over the canvas, y downwards.
+  void (*setProjection)(int32_t canvasWidth, int32_t canvasHeight) = nullptr;
+  // Fills the whole canvas with the colour (ARGB), blended.
+  void (*fillCanvas)(int32_t argb) = nullptr;
+  // Bitmap fonts antialias when the canvas is scaled.
+  void (*setForceAntialias)(bool on) = nullptr;
+};
 
 class kivo_Platform {
  public:
@@ -29,6 +41,18 @@ class kivo_Platform {
   static int32_t screenHeight;  // the long side
   static int32_t screenDensity;
   static kivo_util_ObjectList__ref disposeQueue;
+  static kivo_Application__ref application;
+  static kivo_GraphicsHooks graphicsHooks;
+
+  // Makes the program's application object; the executable sets it before the entry point runs.
+  using ApplicationFactory = kivo_Application* (*)();
+  static ApplicationFactory applicationFactory;
+
+  // Start-up, once, from the entry point: the graphics objects, localisation, then the
+  // application (from applicationFactory, a plain kivo_Application when none is set).
+  static void startup();
+  // Prints the message as a line, runs the application's exit hook and aborts.
+  [[noreturn]] static void fatal(lang_String* message);
 
   static lang_String__ref getDeviceID() { return deviceID; }
   static lang_String__ref getDeviceModel() { return deviceModel; }

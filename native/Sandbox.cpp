@@ -1,0 +1,104 @@
+#include "native/Sandbox.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool isDirectory(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// mkdir -p, one component at a time.
+bool makeDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string part = path.substr(0, i);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return isDirectory(path);
+}
+
+std::string executableDirectory() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  buf[n] = '\0';
+  std::string p(buf);
+  return p.substr(0, p.rfind('/'));
+}
+
+std::string parentOf(const std::string& p) {
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos || slash == 0 ? "/" : p.substr(0, slash);
+}
+
+}  // namespace
+
+bool kv_prepare_sandbox(int argc, char** argv) {
+  // Paths the harness gives are meant from where the program was started.
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd)) {
+    for (const char* name : {"KV_SCRIPT", "KV_OUT_DIR", "KV_TRACE"}) {
+      const char* v = std::getenv(name);
+      if (v && *v && *v != '/') setenv(name, (std::string(cwd) + "/" + v).c_str(), 1);
+    }
+  }
+  std::string dir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sandbox") == 0 && i + 1 < argc) dir = argv[i + 1];
+  }
+  if (dir.empty()) {
+    if (const char* v = std::getenv("KV_SANDBOX"); v && *v) dir = v;
+  }
+  std::string assets;
+  const std::string exeDir = executableDirectory();
+  // An executable in <build>/app/ or <build>/tests/: the build tree's content.
+  const std::string build = parentOf(exeDir);
+  const bool inBuildTree = !exeDir.empty() && exists(build + "/CMakeCache.txt");
+  if (inBuildTree) assets = build + "/app/native/assets";
+  if (dir.empty()) {
+    if (inBuildTree) {
+      dir = build + "/sandbox";
+    } else {
+      const char* xdg = std::getenv("XDG_DATA_HOME");
+      const char* home = std::getenv("HOME");
+      if (xdg && *xdg) {
+        dir = std::string(xdg) + "/velmarch";
+      } else if (home && *home) {
+        dir = std::string(home) + "/.local/share/velmarch";
+      } else {
+        dir = ".";
+      }
+    }
+  }
+  if (!makeDirectories(dir) || chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "cannot use %s as the program's folder: %s\n", dir.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (!makeDirectories("data")) {
+    std::fprintf(stderr, "cannot make %s/data: %s\n", dir.c_str(), std::strerror(errno));
+    return false;
+  }
+  // The content is linked in, never copied; a folder the user put there stays.
+  if (!exists("app/native/assets") && !assets.empty() && isDirectory(assets)) {
+    if (!makeDirectories("app/native") || symlink(assets.c_str(), "app/native/assets") != 0) {
+      std::fprintf(stderr, "cannot link the content into %s: %s\n", dir.c_str(), std::strerror(errno));
+    }
+  }
+  return true;
+}

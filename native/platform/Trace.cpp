@@ -1,0 +1,16 @@
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "native/platform/host.h"
+
+void kvplat_trace(const char* what, const std::string& details) {
+  static std::mutex m;
+  const std::string path = kvplat_setting("KV_TRACE");
+  if (path.empty()) return;
+  std::lock_guard<std::mutex> g(m);
+  if (FILE* f = std::fopen(path.c_str(), "a")) {
+    std::fprintf(f, "%lld %s %s\n", static_cast<long long>(kvplat_frame()), what, details.c_str());
+    std::fclose(f);
+  }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// What the entry point and the natives need of this platform beyond the tablet's calls: the EGL
+// side of the window, the test harness (frames, capture, faults, trace, virtual clock) and the
+// loopback guard. Every test feature is off unless its environment variable asks for it:
+//   KV_HEADLESS=1            draw into an off-screen pbuffer even when DISPLAY is set
+//   KV_DISPLAY_SIZE=WxH      emulated display in pixels (default 1024x600)
+//   KV_DISPLAY_MM=WxH        its physical size in millimetres (default 153x90)
+//   KV_SCRIPT=file           scripted events at frame numbers (see Script.cpp)
+//   KV_INPUT=script          ignore X input (window close still works)
+//   KV_MAX_FRAMES=N          exit after N frames
+//   KV_FPS=N                 frame pace; 0 unpaced (default 30, 0 when scripted)
+//   KV_OUT_DIR=dir           where captures go; KV_CAPTURE_AT=1,5,9 captures those frames
+//   KV_FAIL=name[,name]      make the named checked start-up calls fail
+//   KV_TRACE=file            trace of links, keyboard, rotation, pause and captures
+//   KV_CLOCK=virtual[:start_ms[:ms_per_frame]]   time from the frame counter
+//   KV_NET_GUARD=1           only loopback destinations; links are only recorded
+//   KV_INVOKE=xdg-open|log|none                  how links open
+//   KV_LANG, KV_DEVICE_MODEL, KV_DEVICE_OS, KV_DEVICE_OS_VERSION, KV_HWADDR, KV_NET_AVAILABLE,
+//   KV_SENSOR                device answers
+
+#include <EGL/egl.h>
+#include <sys/time.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "native/platform/screen.h"
+
+// EGL over the layer's display: the X connection, or Mesa's surfaceless platform off screen.
+EGLDisplay kvplat_egl_display();
+// The surface type to ask of eglChooseConfig: window on X, pbuffer off screen.
+EGLint kvplat_egl_surface_type();
+// The window's surface: an X window surface, or a pbuffer of the window's buffer size.
+EGLSurface kvplat_egl_create_surface(EGLDisplay display, EGLConfig config, screen_window_t window);
+bool kvplat_headless();
+
+// True when KV_FAIL names this checked start-up call.
+bool kvplat_fault(const char* name);
+
+// Frames: the number of the frame running now (0-based; -1 before the first).
+int64_t kvplat_frame();
+// Called just before the buffer swap: captures the frame when one is due.
+void kvplat_before_swap();
+// Writes the current GL back buffer (RGB, rows top first) to a PNG file; false on failure.
+bool kvplat_capture_png(const std::string& path, int width, int height);
+
+// The pause the program is in, as the layer saw it (for the trace and the -1 wait).
+void kvplat_note_paused(bool paused);
+
+// Trace lines "<frame> <what> <details>"; any thread.
+void kvplat_trace(const char* what, const std::string& details);
+
+// The virtual clock, when KV_CLOCK asks for it: gettimeofday's form.
+bool kvplat_virtual_clock();
+int kvplat_virtual_gettimeofday(struct timeval* now);
+
+// The loopback guard (KV_NET_GUARD=1): destinations other than 127.0.0.0/8, ::1 and localhost
+// are refused before anything is resolved or sent.
+bool kvplat_net_guard();
+bool kvplat_host_is_loopback(const std::string& host);
+bool kvplat_ipv4_is_loopback(uint32_t address_host_order);
+
+// Links given to navigator_invoke, in order.
+std::vector<std::string> kvplat_invoked_links();
+
+// Reads an environment setting; fallback when unset or empty.
+std::string kvplat_setting(const char* name, const char* fallback = "");
+int kvplat_setting_int(const char* name, int fallback);
