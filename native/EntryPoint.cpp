@@ -22,12 +22,9 @@
 #include "native/platform/screen.h"
 #include "native/platform/sensor.h"
 
-int32_t kv_network_state = 0;
-
 namespace {
 
 struct State {
-  bool running = false;
   bool paused = false;
   screen_context_t screenContext = nullptr;
   EGLSurface surface = EGL_NO_SURFACE;
@@ -55,8 +52,6 @@ void check(bool ok, const char* name) {
   std::fflush(stdout);
   std::abort();
 }
-
-void noDispose(lang_Object*) noexcept {}
 
 // Input goes to the platform's application.
 class ApplicationSink : public kv_InputState::Sink {
@@ -113,13 +108,13 @@ void pauseAndWait() {
   for (;;) {
     bps_event_t* event = nullptr;
     if (bps_get_event(&event, -1) != BPS_SUCCESS) {
-      state.running = false;  // nothing can ever wake the program
+      kv_loop_set_running(false);  // nothing can ever wake the program
       return;
     }
     if (!event || bps_event_get_domain(event) != state.navigatorDomain) continue;
     const unsigned code = bps_event_get_code(event);
     if (code == NAVIGATOR_EXIT) {
-      state.running = false;
+      kv_loop_set_running(false);
       return;
     }
     if (code == NAVIGATOR_WINDOW_ACTIVE) break;
@@ -130,7 +125,7 @@ void pauseAndWait() {
 void handleNavigatorEvent(bps_event_t* event) {
   switch (bps_event_get_code(event)) {
     case NAVIGATOR_EXIT:
-      state.running = false;
+      kv_loop_set_running(false);
       break;
     case NAVIGATOR_SWIPE_DOWN:
       state.input.setKey(1);
@@ -259,7 +254,7 @@ void startup() {
   kivo_Platform::startup();
   if (kivo_Application* a = kivo_Platform::application.get()) a->onCreate();
   // 23.
-  state.running = true;
+  kv_loop_set_running(true);
   state.paused = true;
   kv_app_resume();
   // 24.
@@ -273,7 +268,7 @@ void shutdown() {
   kv_app_pause();
   if (kivo_Application* a = kivo_Platform::application.get()) a->onExit();
   kv_hook_audio_close();
-  kv_set_dispose_callback(&noDispose);
+  kv_set_dispose_callback(&kv_dispose_nothing);
   screen_stop_events(state.screenContext);
   bps_shutdown();
   eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -293,13 +288,6 @@ void shutdown() {
 }
 
 }  // namespace
-
-int32_t kv_density(int32_t w, int32_t h, int32_t pw, int32_t ph) {
-  if (pw + ph <= 0) return 170;
-  const double pixels = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
-  const double millimetres = std::sqrt(static_cast<double>(pw) * pw + static_cast<double>(ph) * ph);
-  return static_cast<int32_t>(pixels / (millimetres * 0.0393700787) + 0.5);
-}
 
 const char* kv_window_group_name() {
   if (!windowGroupName[0]) std::snprintf(windowGroupName, sizeof windowGroupName, "%d", static_cast<int>(getpid()));
@@ -330,11 +318,6 @@ void kv_sensor_stop(int32_t kind) {
   if (kind == 2) sensor_stop_events(SENSOR_TYPE_ACCELEROMETER);
 }
 
-void native_request_exit() {
-  kv_set_dispose_callback(&noDispose);
-  state.running = false;
-}
-
 int kv_main(int argc, char** argv) {
   if (!kv_prepare_sandbox(argc, argv)) return 1;
   try {
@@ -354,7 +337,7 @@ int kv_main(int argc, char** argv) {
 namespace {
 
 void loop() {
-  while (state.running) {
+  while (kv_loop_running()) {
     bps_event_t* event = nullptr;
     bps_get_event(&event, 0);
     if (event) {

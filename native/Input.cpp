@@ -1,5 +1,7 @@
 #include "native/Input.h"
 
+#include <cmath>
+
 #include "native/platform/screen.h"
 
 kv_InputState::kv_InputState()
@@ -117,4 +119,11 @@ void kv_InputState::deliverTouches(Sink& sink) {
   if (mask == 0 && previousTouchMask == 0) return;
   sink.dispatchInput(previousTouchMask, mask, xs_.get(), ys_.get());
   previousTouchMask = mask;
+}
+
+int32_t kv_density(int32_t w, int32_t h, int32_t pw, int32_t ph) {
+  if (pw + ph <= 0) return 170;
+  const double pixels = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
+  const double millimetres = std::sqrt(static_cast<double>(pw) * pw + static_cast<double>(ph) * ph);
+  return static_cast<int32_t>(pixels / (millimetres * 0.0393700787) + 0.5);
 }

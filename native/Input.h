@@ -54,3 +54,7 @@ class kv_InputState {
   ArrayRef<int32_t> xs_;
   ArrayRef<int32_t> ys_;
 };
+
+// Screen density for a display of w x h pixels and pw x ph millimetres: dots per inch of the
+// diagonal, rounded half up; 170 when no physical size is known.
+int32_t kv_density(int32_t w, int32_t h, int32_t pw, int32_t ph);

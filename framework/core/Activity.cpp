@@ -1,7 +1,7 @@
 #include "framework/core/Activity.h"
 
 #include "framework/core/Application.h"
-#include "native/EntryPoint.h"
+#include "native/Loop.h"
 
 void kivo_Activity::onEnter() {}
 void kivo_Activity::onLeave() {}

@@ -179,7 +179,7 @@ int bps_get_event(bps_event_t** event, int timeout_ms) {
     if (kvplat::scriptDeliverDue(frames) && pop(event)) return BPS_SUCCESS;
     const int maxFrames = kvplat_setting_int("KV_MAX_FRAMES", -1);
     const bool scriptDone = kvplat::scripted() && kvplat::scriptFinished() &&
-                            frames > kvplat::scriptLastFrame() && kvplat_setting("KV_SCRIPT_END", "exit") == "exit";
+                            frames > kvplat::scriptLastFrame() + 1 && kvplat_setting("KV_SCRIPT_END", "exit") == "exit";
     if ((maxFrames >= 0 && frames >= maxFrames) || scriptDone) {
       sendExitOnce();
       if (pop(event)) return BPS_SUCCESS;

@@ -17,7 +17,7 @@
 //   exit                                same as nav exit
 // Every line for frame N is delivered before frame N runs. While the program waits (paused), the
 // next line is delivered at once. At the end (KV_SCRIPT_END=exit, the default) the program gets an
-// exit after the last line's frame has run; "continue" leaves it running.
+// exit once the frame after the last line's frame has run (so a last press is also released); "continue" leaves it running.
 
 #include <algorithm>
 #include <cerrno>

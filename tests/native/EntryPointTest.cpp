@@ -1,0 +1,225 @@
+// Whole-program runs of kvshell (the engine with a small test application) on the off-screen
+// surface, driven by scripts: input, fades, posted work, pause, resume, exit, start-up failures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "support/RunProgram.h"
+
+namespace {
+
+const std::string SHELL = std::string(KV_BINARY_DIR) + "/app/kvshell";
+
+class EntryPointTest : public ::testing::Test {
+ protected:
+  std::map<std::string, std::string> env(const std::string& script) {
+    dir.write("script.txt", script);
+    return {{"KV_HEADLESS", "1"},           {"KV_SHELL_LOG", "1"},
+            {"KV_SCRIPT", dir.file("script.txt")}, {"KV_OUT_DIR", dir.path()},
+            {"KV_SANDBOX", dir.file("sandbox")},   {"KV_TRACE", dir.file("trace.txt")},
+            {"HOME", dir.path()},                  {"XDG_CACHE_HOME", dir.path()},
+            {"MESA_SHADER_CACHE_DISABLE", "true"}, {"KV_FAIL", ""},
+            {"ORIENTATION", ""}};
+  }
+  kvtest::RunResult run(const std::string& script, std::map<std::string, std::string> extra = {}) {
+    auto e = env(script);
+    for (auto& [k, v] : extra) e[k] = v;
+    return kvtest::runProgram(SHELL, {}, e, dir.file("out.txt"));
+  }
+  // The lines whose text (after the frame number) contains one of the words.
+  static std::vector<std::string> having(const kvtest::RunResult& r, std::vector<std::string> words) {
+    std::vector<std::string> v;
+    for (const std::string& l : r.lines()) {
+      for (const std::string& w : words) {
+        if (l.find(w) != std::string::npos) {
+          v.push_back(l);
+          break;
+        }
+      }
+    }
+    return v;
+  }
+  kvtest::TempDir dir;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(EntryPointTest, ScriptedInputArrivesInCanvasCoordinates) {
+  // The shell's canvas is half the 600 x 1024 window, so window pixels are halved.
+  struct Case {
+    const char* name;
+    const char* script;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"tap", "3 tap 101 201\n", {"3 red touchDown 50 100", "4 red touchUp 50 100"}},
+      {"drag", "2 drag 0 0 40 80 2\n",
+       {"2 red touchDown 0 0", "3 red touchMove 10 20", "4 red touchMove 20 40", "5 red touchUp 20 40"}},
+      {"two contacts, one lifted, then the other",
+       "2 touch down 0 10 10\n2 touch down 1 100 100\n4 touch up 0 10 10\n6 touch up 1 100 100\n",
+       {"2 red touchDown 5 5", "4 red touchMove 50 50", "5 red touchMove 50 50", "6 red touchUp 50 50"}},
+      {"a tap inside one frame still gives down and up", "3 touch down 0 20 20\n3 touch up 0 20 20\n",
+       {"3 red touchDown 10 10", "4 red touchUp 10 10"}},
+      {"keys: arrow held, Return, a repeat", "2 key down Up\n3 key repeat Up\n4 key up Up\n5 press Return\n",
+       {"2 red keyPressed 3", "4 red keyReleased 3", "5 red keyPressed 65549", "6 red keyReleased 65549"}},
+      {"typing two characters in one frame loses none", "2 key down a\n2 key up a\n2 key down b\n2 key up b\n",
+       {"2 red keyPressed 65633", "2 red keyReleased 65633", "2 red keyPressed 65634", "2 red keyReleased 65634"}},
+      {"menu gesture on a root screen does nothing", "2 nav swipedown\n",
+       {"2 red keyPressed 1", "3 red keyReleased 1"}},
+  };
+  for (const Case& c : cases) {
+    kvtest::RunResult r = run(c.script);
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(having(r, {"touch", "key"}), c.expected) << c.name;
+  }
+}
+
+TEST_F(EntryPointTest, StartPauseResumeExitRunInOrder) {
+  kvtest::RunResult r = run("3 nav inactive\n4 tap 10 10\n5 nav active\n8 exit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  // The touches while paused are discarded; pause and resume run once each; the shutdown pause
+  // and exit hook come last.
+  EXPECT_EQ(r.lines(), (Lines{"0 create 600x1024", "0 red enter", "0 red resume", "3 pause", "3 red pause",
+                              "3 red resume", "8 pause", "8 red pause", "8 exit"}));
+}
+
+TEST_F(EntryPointTest, ExitWhilePausedEndsTheProgram) {
+  kvtest::RunResult r = run("3 nav inactive\n4 nav exit\n", {{"KV_SCRIPT_END", "continue"}});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(having(r, {"pause", "resume", "exit"}),
+            (Lines{"0 red resume", "3 pause", "3 red pause", "3 exit"}));
+}
+
+TEST_F(EntryPointTest, BackOnTheRootScreenExits) {
+  kvtest::RunResult r = run("2 press Escape\n", {{"KV_SCRIPT_END", "continue"}, {"KV_MAX_FRAMES", "50"}});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(having(r, {"request", "exit"}), (Lines{"3 red request 2", "4 exit"}));
+}
+
+TEST_F(EntryPointTest, StopsAfterMaxFrames) {
+  kvtest::RunResult r = run("", {{"KV_MAX_FRAMES", "7"}, {"KV_SCRIPT_END", "continue"}});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.lines().back(), "7 exit") << "frames 0 to 6 ran";
+}
+
+TEST_F(EntryPointTest, PostedWorkFromThreadsRunsOnceInOrder) {
+  kvtest::RunResult r = run("2 press p\n10 exit\n", {{"KV_SYNC_THREADS", "1"}});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  Lines posted = having(r, {"posted"});
+  ASSERT_EQ(posted.size(), 20u) << r.out;
+  for (int t = 0; t < 4; ++t) {
+    std::vector<int> seq;
+    for (const std::string& l : posted) {
+      int frame, thread, i;
+      ASSERT_EQ(std::sscanf(l.c_str(), "%d posted %d %d", &frame, &thread, &i), 3) << l;
+      EXPECT_EQ(frame, 4) << "the frame after the threads started";
+      if (thread == t) seq.push_back(i);
+    }
+    EXPECT_EQ(seq, (std::vector<int>{0, 1, 2, 3, 4})) << "thread " << t;
+  }
+}
+
+// Centre pixel of a captured frame.
+std::vector<int> centre(const std::string& file) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* p = stbi_load(file.c_str(), &w, &h, &n, 3);
+  if (!p) return {};
+  const size_t o = (static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)) * 3;
+  std::vector<int> rgb = {p[o], p[o + 1], p[o + 2], w, h};
+  stbi_image_free(p);
+  return rgb;
+}
+
+TEST_F(EntryPointTest, SwitchFadesOutAndInFrameByFrame) {
+  // 'n' released at frame 3 starts the switch: fade-out frames 3..12, fade-in 13..22.
+  std::string script = "2 press n\n";
+  for (int f : {2, 4, 8, 12, 13, 18, 22, 23}) script += std::to_string(f) + " capture f" + std::to_string(f) + ".png\n";
+  kvtest::RunResult r = run(script);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(having(r, {"leave", "enter"}), (Lines{"0 red enter", "13 red leave", "13 blue enter"}));
+  struct Case {
+    int frame;
+    int red, blue;
+  };
+  // Screens are 128 red and 128 blue; the veil's alpha is 255 * step / 10.
+  const Case cases[] = {{2, 128, 0}, {4, 102, 0}, {8, 51, 0},   {12, 0, 0},
+                        {13, 0, 12}, {18, 0, 77}, {22, 0, 128}, {23, 0, 128}};
+  for (const Case& c : cases) {
+    std::vector<int> px = centre(dir.file("f" + std::to_string(c.frame) + ".png"));
+    ASSERT_EQ(px.size(), 5u) << "frame " << c.frame << " not captured";
+    EXPECT_EQ(px[3], 600);
+    EXPECT_EQ(px[4], 1024);
+    EXPECT_NEAR(px[0], c.red, 2) << "frame " << c.frame;
+    EXPECT_EQ(px[1], 0) << "frame " << c.frame;
+    EXPECT_NEAR(px[2], c.blue, 2) << "frame " << c.frame;
+  }
+}
+
+TEST_F(EntryPointTest, EveryCheckedStartupStepFailsWithItsMessage) {
+  const char* names[] = {"eglGetDisplay",
+                         "eglInitialize",
+                         "eglChooseConfig",
+                         "eglCreateContext",
+                         "screen_create_window",
+                         "SCREEN_PROPERTY_FORMAT",
+                         "SCREEN_PROPERTY_USAGE",
+                         "SCREEN_PROPERTY_SWAP_INTERVAL",
+                         "SCREEN_PROPERTY_DISPLAY",
+                         "SCREEN_PROPERTY_SIZE",
+                         "SCREEN_PROPERTY_MODE",
+                         "SCREEN_PROPERTY_BUFFER_SIZE",
+                         "SCREEN_PROPERTY_PHYSICAL_SIZE",
+                         "SCREEN_PROPERTY_ROTATION",
+                         "screen_create_window_buffers",
+                         "screen_create_window_group",
+                         "eglCreateWindowSurface",
+                         "eglMakeCurrent"};
+  for (const char* name : names) {
+    kvtest::RunResult r = run("5 exit\n", {{"KV_FAIL", name}});
+    EXPECT_EQ(r.signal, SIGABRT) << name;
+    EXPECT_EQ(r.out, std::string("assertion failed ") + name + "\n") << name;
+  }
+}
+
+TEST_F(EntryPointTest, BadOrientationFailsStartUp) {
+  kvtest::RunResult r = run("5 exit\n", {{"ORIENTATION", "45"}});
+  EXPECT_EQ(r.signal, SIGABRT);
+  EXPECT_EQ(r.out, "assertion failed SCREEN_PROPERTY_ROTATION\n");
+  r = run("2 exit\n", {{"ORIENTATION", "90"}});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+TEST_F(EntryPointTest, TerminationSignalIsAnOrderlyExit) {
+  auto e = env("");
+  e["KV_SCRIPT"] = "";
+  e["KV_FPS"] = "30";
+  const std::string out = dir.file("out.txt");
+  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, e, out, [&](pid_t pid) {
+    // Wait (bounded) until the program is running, then ask it to stop.
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream in(out);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.find("red resume") != std::string::npos) break;
+      usleep(20000);
+    }
+    kill(pid, SIGTERM);
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_FALSE(r.lines().empty());
+  EXPECT_NE(r.lines().back().find("exit"), std::string::npos) << r.out;
+}
+
+TEST_F(EntryPointTest, SandboxHoldsTheDataFolder) {
+  kvtest::RunResult r = run("1 exit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("sandbox/data")));
+}
+
+}  // namespace
