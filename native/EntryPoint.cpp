@@ -13,6 +13,7 @@
 #include "native/Hooks.h"
 #include "native/Input.h"
 #include "native/Sandbox.h"
+#include "native/Services.h"
 #include "native/Threads.h"
 #include "native/Time.h"
 #include "native/platform/bps.h"
@@ -268,7 +269,7 @@ void shutdown() {
   kv_app_pause();
   if (kivo_Application* a = kivo_Platform::application.get()) a->onExit();
   kv_hook_audio_close();
-  kv_set_dispose_callback(&kv_dispose_nothing);
+  native_install_dispose_callback();
   screen_stop_events(state.screenContext);
   bps_shutdown();
   eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

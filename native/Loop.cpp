@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "native/Services.h"
+
 int32_t kv_network_state = 0;
 
 namespace {
@@ -12,9 +14,7 @@ bool kv_loop_running() { return running.load(); }
 
 void kv_loop_set_running(bool on) { running.store(on); }
 
-void kv_dispose_nothing(lang_Object*) noexcept {}
-
 void native_request_exit() {
-  kv_set_dispose_callback(&kv_dispose_nothing);
+  native_install_dispose_callback();
   running.store(false);
 }

@@ -4,16 +4,12 @@
 
 #include <cstdint>
 
-#include "runtime/Object.h"
-
 // True while the main loop is to go on.
 bool kv_loop_running();
 void kv_loop_set_running(bool running);
 // Ends the main loop after the current frame; objects released from now on no longer queue
 // their native peers.
 void native_request_exit();
-// The dispose callback of the shutdown: does nothing.
-void kv_dispose_nothing(lang_Object* peer) noexcept;
 
 // The native network state, reset to 0 at start-up and on every resume.
 extern int32_t kv_network_state;
