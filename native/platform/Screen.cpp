@@ -9,6 +9,7 @@
 #include <EGL/eglext.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -55,6 +56,14 @@ struct kv_screen_window {
 namespace {
 
 kv_screen_context* context = nullptr;
+
+// Xlib's default handler ends the process on any protocol error; report it and go on.
+int onXError(Display* x, XErrorEvent* e) {
+  char text[128];
+  XGetErrorText(x, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d)\n", text, e->request_code);
+  return 0;
+}
 
 bool parseSize(const std::string& text, int out[2]) {
   int w = 0, h = 0;
@@ -192,7 +201,10 @@ int screen_create_context(screen_context_t* ctx, int) {
     c->x = XOpenDisplay(nullptr);
     if (!c->x) std::printf("no X display at %s; drawing off screen\n", kvplat_setting("DISPLAY").c_str());
   }
-  if (c->x) c->deleteWindow = XInternAtom(c->x, "WM_DELETE_WINDOW", False);
+  if (c->x) {
+    XSetErrorHandler(onXError);
+    c->deleteWindow = XInternAtom(c->x, "WM_DELETE_WINDOW", False);
+  }
   context = c;
   *ctx = c;
   return 0;
@@ -358,6 +370,10 @@ int screen_create_window_group(screen_window_t win, const char* name) {
     hint->res_class = cls.data();
     XSetClassHint(win->ctx->x, win->xid, hint);
     XFree(hint);
+    // The group is the process: desktops (and xdotool --pid) find the window by it.
+    const long pid = std::strtol(name, nullptr, 10);
+    XChangeProperty(win->ctx->x, win->xid, XInternAtom(win->ctx->x, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
   }
   return 0;
 }

@@ -25,7 +25,7 @@ class EntryPointTest : public ::testing::Test {
             {"KV_SCRIPT", dir.file("script.txt")}, {"KV_OUT_DIR", dir.path()},
             {"KV_SANDBOX", dir.file("sandbox")},   {"KV_TRACE", dir.file("trace.txt")},
             {"HOME", dir.path()},                  {"XDG_CACHE_HOME", dir.path()},
-            {"MESA_SHADER_CACHE_DISABLE", "true"}, {"KV_FAIL", ""},
+            {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()}, {"KV_FAIL", ""},
             {"ORIENTATION", ""}};
   }
   kvtest::RunResult run(const std::string& script, std::map<std::string, std::string> extra = {}) {

@@ -54,6 +54,15 @@ class TempDir {
   std::string path_;
 };
 
+// For a child that runs the whole GL stack under the sanitizers: the driver that eglTerminate
+// unloads leaves blocks behind that LeakSanitizer can no longer attribute (nor suppress), so
+// leak checking is off there; every other check stays on. Our own classes are leak-checked by
+// the unit tests.
+inline std::string childSanitizerOptions() {
+  const char* v = std::getenv("ASAN_OPTIONS");
+  return std::string(v ? v : "") + ":detect_leaks=0";
+}
+
 // Starts the program with the environment plus `env` (an empty value removes a variable),
 // stdout to a file; calls `whileRunning` with its pid, then waits for it.
 template <class F>

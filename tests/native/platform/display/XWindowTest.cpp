@@ -1,0 +1,111 @@
+// The program in a real X window (the test command's Xvfb), driven with xdotool: the pointer is
+// touch contact 0, keys are the keyboard, F1/F2 the menu gesture and back, unmapping and mapping
+// the window pause and resume it, closing it exits.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/RunProgram.h"
+
+namespace {
+
+const std::string SHELL = std::string(KV_BINARY_DIR) + "/app/kvshell";
+
+std::string readAll(const std::string& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs xdotool with the arguments; true when it succeeded. Its output goes to `out`.
+bool xdotool(const std::vector<std::string>& args, std::string* out = nullptr) {
+  kvtest::TempDir dir;
+  kvtest::RunResult r = kvtest::runProgram("/usr/bin/xdotool", args, {}, dir.file("out.txt"));
+  if (out) *out = r.out;
+  return r.exitCode == 0;
+}
+
+// Waits (bounded) until the file holds the text.
+bool waitFor(const std::string& file, const std::string& text, int ms = 20000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (readAll(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// What a window manager sends when the user closes a window.
+bool sendDeleteWindow(unsigned long window) {
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const Status ok = XSendEvent(x, window, False, NoEventMask, &e);
+  XCloseDisplay(x);
+  return ok != 0;
+}
+
+class XWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+  }
+  kvtest::TempDir dir;
+};
+
+TEST_F(XWindowTest, PointerKeysPauseAndCloseThroughX) {
+  const std::string out = dir.file("out.txt");
+  std::map<std::string, std::string> env = {
+      {"KV_HEADLESS", ""},          {"KV_SCRIPT", ""},        {"KV_SHELL_LOG", "1"},
+      {"KV_SANDBOX", dir.file("sb")}, {"KV_OUT_DIR", dir.path()}, {"KV_CAPTURE_AT", "3"},
+      {"HOME", dir.path()},         {"XDG_CACHE_HOME", dir.path()}, {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
+      {"KV_FPS", "60"},             {"KV_MAX_FRAMES", "3000"}};
+  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, env, out, [&](pid_t pid) {
+    ASSERT_TRUE(waitFor(out, "red resume")) << readAll(out);
+    std::string window;
+    ASSERT_TRUE(xdotool({"search", "--sync", "--pid", std::to_string(pid)}, &window));
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty());
+    // A press and release of the left button at window pixel (100, 200): canvas (50, 100).
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, "100", "200"}));
+    ASSERT_TRUE(xdotool({"mousedown", "--window", window, "1"}));
+    EXPECT_TRUE(waitFor(out, "red touchDown 50 100")) << readAll(out);
+    ASSERT_TRUE(xdotool({"mouseup", "--window", window, "1"}));
+    EXPECT_TRUE(waitFor(out, "red touchUp 50 100")) << readAll(out);
+    // Keys: a character, then F1 (the menu gesture).
+    ASSERT_TRUE(xdotool({"key", "--window", window, "x"}));
+    EXPECT_TRUE(waitFor(out, "red keyReleased 65656")) << readAll(out);
+    ASSERT_TRUE(xdotool({"key", "--window", window, "F1"}));
+    EXPECT_TRUE(waitFor(out, "red keyReleased 1")) << readAll(out);
+    // Unmapped: paused; mapped again: resumed.
+    ASSERT_TRUE(xdotool({"windowunmap", "--sync", window}));
+    EXPECT_TRUE(waitFor(out, "red pause")) << readAll(out);
+    ASSERT_TRUE(xdotool({"windowmap", "--sync", window}));
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+      text = readAll(out);
+      if (text.rfind("red resume") > text.find("red pause") && text.rfind("red resume") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(text.rfind("red resume"), text.find("red pause")) << text;
+    // Closing the window is the navigator's exit.
+    ASSERT_TRUE(sendDeleteWindow(std::stoul(window)));
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find(" exit"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("frame-00003.png"))) << "capture from the window surface";
+}
+
+}  // namespace
