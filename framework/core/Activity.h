@@ -2,12 +2,13 @@
 // One screen of the program. The application routes each frame's update and draw and every key
 // and touch (in canvas coordinates) to its current activity.
 
-#include "framework/core/EventSource.h"
+#include "framework/core/Datum.h"
 
 KV_REF(kivo_Activity);
 
-class kivo_Activity : public kivo_EventSource {
-  KV_CLASS(kivo_Activity, kivo_EventSource)
+// A screen may also be declared in a data file and made by the datum factory.
+class kivo_Activity : public kivo_Datum {
+  KV_CLASS(kivo_Activity, kivo_Datum)
 
  public:
   // Logical keys (bit numbers of the key state); characters are CHARACTER | code.

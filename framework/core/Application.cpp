@@ -1,6 +1,7 @@
 #include "framework/core/Application.h"
 
 #include <bit>
+#include <string>
 
 #include "framework/core/ActivityTransition.h"
 #include "framework/core/Platform.h"
@@ -23,6 +24,10 @@ kivo_Application::~kivo_Application() {
 void kivo_Application::onReturn(int32_t, kivo_Activity*) {}
 void kivo_Application::onCreate() {}
 void kivo_Application::onExit() {}
+
+kivo_Datum__ref kivo_Application::createDatum(int32_t classId) {
+  kv_throw<lang_IllegalArgumentException>(std::string_view("unknown datum class " + std::to_string(classId)));
+}
 
 void kivo_Application::onPause() {
   if (kivo_Activity__ref a = activity) a->onPause();

@@ -8,8 +8,8 @@
 KV_REF(kivo_Application);
 KV_REF(kivo_ActivityTransition);
 
-class kivo_Application : public kivo_EventSource {
-  KV_CLASS(kivo_Application, kivo_EventSource)
+class kivo_Application : public kivo_Datum {
+  KV_CLASS(kivo_Application, kivo_Datum)
 
  public:
   // Makes a plain kivo_Activity the current activity and this object the instance.
@@ -24,6 +24,10 @@ class kivo_Application : public kivo_EventSource {
   virtual void onPause();
   // Exit hook, run at shutdown and by kivo_Platform::fatal; empty here.
   virtual void onExit();
+  // The datum factory: a new object of the class identifier, whose read slot the data reader
+  // then calls. The game's application implements it; here every identifier is unknown
+  // (lang_IllegalArgumentException).
+  virtual kivo_Datum__ref createDatum(int32_t classId);
 
   void update();
   void draw();

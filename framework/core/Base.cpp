@@ -1,10 +1,6 @@
 #include "framework/core/Base.h"
 
-// Localisation lives beside this class; until its table class exists, a key is its own text.
-#if __has_include("framework/core/LC.h")
 #include "framework/core/LC.h"
-#define KV_HAVE_LC 1
-#endif
 
 void kivo_Base::dispose() {}
 
@@ -26,11 +22,7 @@ lang_String__ref barsToLineFeeds(lang_String__ref text) {
 }  // namespace
 
 lang_String__ref kivo_Base::localize(lang_String* key) {
-#ifdef KV_HAVE_LC
   return barsToLineFeeds(kivo_LC::get(key));
-#else
-  return barsToLineFeeds(lang_String__ref(key));
-#endif
 }
 
 ArrayRef<lang_String__ref> kivo_Base::localizeText(ArrayRef<lang_String__ref> keys) {

@@ -2,16 +2,12 @@
 
 #include <string>
 
-namespace {
+#include "framework/core/Application.h"
 
-// Stands in until the application's factory exists.
-kivo_Datum__ref noFactory(int32_t classId) {
+kivo_Datum__ref kivo_DatumManager::createDatum(int32_t classId) {
+  if (kivo_Application* app = kivo_Application::instance) return app->createDatum(classId);
   kv_throw<lang_IllegalArgumentException>(std::string_view("unknown datum class " + std::to_string(classId)));
 }
-
-}  // namespace
-
-kivo_Datum__ref kivo_DatumManager::createDatum(int32_t classId) { return noFactory(classId); }
 
 void kivo_DatumManager::load(lang_String* name) {
   kivo_DatumManager__ref manager = new kivo_DatumManager();

@@ -8,6 +8,7 @@
 #include "framework/audio/SoundEffect.h"
 #include "framework/audio/SoundMusic.h"
 #include "framework/core/Application.h"
+#include "framework/core/LC.h"
 
 lang_String__ref kivo_Platform::deviceID;
 lang_String__ref kivo_Platform::deviceModel;
@@ -146,7 +147,8 @@ void kivo_Platform::disposeCallback(lang_Object* peer) noexcept {
 void kivo_Platform::startup() {
   // The rendering module creates its 3D and 2D drawing objects here and fills graphicsHooks.
 
-  // Localisation starts here, before the application and its first screen exist.
+  // Localisation starts before the application and its first screen exist.
+  kivo_LC::init();
 
   application = applicationFactory ? applicationFactory() : new kivo_Application();
 }
@@ -160,6 +162,7 @@ void kivo_Platform::fatal(lang_String* message) {
 
 void kivo_Platform::shutdown() {
   application = nullptr;
+  kivo_LC::shutdown();
   {
     PostQueue& q = postQueue();
     kivo_LockGuard g(q.lock.get());

@@ -6,6 +6,7 @@
 
 #include "framework/core/ActivityTransition.h"
 #include "framework/core/Application.h"
+#include "framework/core/DatumManager.h"
 #include "framework/core/Platform.h"
 #include "native/Loop.h"
 #include "support/Expect.h"
@@ -260,6 +261,25 @@ TEST_F(ApplicationTest, UpdateCountsFramesAndPauseResumeReachTheActivity) {
   app->onPause();
   app->resume();
   EXPECT_EQ(log, (std::vector<std::string>{"pause", "resume"}));
+}
+
+TEST_F(ApplicationTest, DatumFactoryGoesThroughTheApplication) {
+  // The framework's own application knows no class; a game's answers through the data reader.
+  kivo_DatumManager__ref manager = new kivo_DatumManager();
+  KV_EXPECT_THROW(manager->createDatum(1), lang_IllegalArgumentException);
+  struct Game : kivo_Application {
+    kivo_Datum__ref createDatum(int32_t classId) override {
+      if (classId == 7) return kivo_Datum__ref(new Probe("made"));
+      return kivo_Application::createDatum(classId);
+    }
+  };
+  Ref<Game> game = new Game();
+  kivo_Datum__ref made = manager->createDatum(7);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(static_cast<Probe*>(made.get())->name, "made");
+  KV_EXPECT_THROW(manager->createDatum(8), lang_IllegalArgumentException);
+  game = nullptr;
+  EXPECT_EQ(kivo_Application::instance, nullptr);
 }
 
 }  // namespace
