@@ -1,10 +1,26 @@
 #include "framework/core/DatumManager.h"
 
+#include <map>
 #include <string>
 
 #include "framework/core/Application.h"
 
+namespace {
+
+std::map<int32_t, kivo_DatumManager::Maker>& makers() {
+  static std::map<int32_t, kivo_DatumManager::Maker> m;
+  return m;
+}
+
+}  // namespace
+
+void kivo_DatumManager::registerClass(int32_t classId, Maker make) { makers()[classId] = make; }
+
+// The framework's own classes first, so every application makes them alike; then the
+// application's factory.
 kivo_Datum__ref kivo_DatumManager::createDatum(int32_t classId) {
+  auto found = makers().find(classId);
+  if (found != makers().end()) return found->second();
   if (kivo_Application* app = kivo_Application::instance) return app->createDatum(classId);
   kv_throw<lang_IllegalArgumentException>(std::string_view("unknown datum class " + std::to_string(classId)));
 }

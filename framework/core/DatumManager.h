@@ -15,6 +15,10 @@ class kivo_DatumManager : public lang_Object {
   // The application's datum factory: throws lang_IllegalArgumentException for an unknown id.
   kivo_Datum__ref createDatum(int32_t classId);
 
+  // Classes of the framework itself (fonts, the font manager) that the factory makes.
+  using Maker = kivo_Datum__ref (*)();
+  static void registerClass(int32_t classId, Maker make);
+
   // The table being read; set by the reader before the objects read their fields.
   ArrayRef<kivo_Datum__ref> objects;
 };

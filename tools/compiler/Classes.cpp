@@ -80,11 +80,76 @@ void addCurve(Schema& schema) {
   schema.add(std::move(c));
 }
 
+// FontManager: bundles: [{languages: [en, ...], fonts: {font id: font table index}}]. An empty
+// language list serves every language, so it goes last. The art tool checks the indices against
+// the font table.
+void addFontManager(Schema& schema) {
+  ClassSchema c;
+  c.name = "FontManager";
+  c.id = 7;
+  c.single = true;
+  c.build = [](const ClassSchema&, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    for (const auto& entry : source) {
+      std::string key = entry.first.as<std::string>();
+      if (key != "class" && key != "index" && key != "bundles") ctx.error("unknown field '" + key + "' for class FontManager");
+    }
+    YAML::Node bundles = source["bundles"];
+    if (!bundles || !bundles.IsSequence() || bundles.size() == 0) {
+      ctx.error("bundles: a list of at least one bundle");
+      return;
+    }
+    auto add = [&](const std::string& name, Encoding e) {
+      Value v;
+      v.encoding = e;
+      record.fields.push_back({name, v});
+      return &record.fields.back().value;
+    };
+    add("bundles", Encoding::Short)->number = static_cast<int64_t>(bundles.size());
+    Json::Array expected;
+    bool wildcardSeen = false;
+    for (size_t i = 0; i < bundles.size(); ++i) {
+      const YAML::Node& b = bundles[i];
+      std::string where = "bundles[" + std::to_string(i) + "]";
+      std::vector<std::string> languages;
+      if (YAML::Node l = b["languages"]) {
+        if (!l.IsSequence()) ctx.error(where + ": languages is a list");
+        for (const YAML::Node& code : l) languages.push_back(code.Scalar());
+      }
+      if (wildcardSeen) ctx.error(where + ": comes after a bundle for every language and is never chosen");
+      wildcardSeen = wildcardSeen || languages.empty();
+      YAML::Node fonts = b["fonts"];
+      if (!fonts || !fonts.IsMap() || fonts.size() == 0) {
+        ctx.error(where + ": fonts maps font ids to font table indices");
+        continue;
+      }
+      add(where + ".languages", Encoding::StringArray)->texts = languages;
+      add(where + ".count", Encoding::Short)->number = static_cast<int64_t>(fonts.size());
+      std::vector<int64_t> ids, indices;
+      for (const auto& kv : fonts) {
+        std::optional<int64_t> id = wholeNumber(kv.first, -32768, 32767, where + " font id", ctx);
+        std::optional<int64_t> index = wholeNumber(kv.second, 0, 32767, where + " font index", ctx);
+        add(where + ".index", Encoding::Short)->number = index.value_or(0);
+        add(where + ".id", Encoding::Short)->number = id.value_or(0);
+        ids.push_back(id.value_or(0));
+        indices.push_back(index.value_or(0));
+      }
+      Json bundle;
+      bundle.set("languages", Json::texts(languages));
+      bundle.set("fontIds", Json::numbers(ids));
+      bundle.set("fontIndices", Json::numbers(indices));
+      expected.push_back(std::move(bundle));
+    }
+    record.expected.set("bundles", Json(std::move(expected)));
+  };
+  schema.add(std::move(c));
+}
+
 }  // namespace
 
 Schema Schema::standard() {
   Schema s;
   addCurve(s);
+  addFontManager(s);
   return s;
 }
 
