@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/core/ActivityTransition.h"
+#include "framework/core/LC.h"
 #include "framework/core/Platform.h"
 
 kivo_Application* kivo_Application::instance = nullptr;
@@ -158,6 +159,8 @@ void kivo_Application::fitCanvasToWidth(int32_t minWidth, int32_t maxWidth, int3
   fit(kivo_Platform::screenWidth, kivo_Platform::screenHeight, minWidth, maxWidth, minHeight, w, h);
   setCanvasSize(w, h);
 }
+
+lang_String__ref kivo_Application::getLanguage() { return kivo_LC::currentLanguage; }
 
 void kivo_Application::setCurrentActivity(kivo_Activity* next) { activity = next; }
 

@@ -43,6 +43,8 @@ class kivo_Application : public kivo_Datum {
   void setProjection();
   void fitCanvasToHeight(int32_t minHeight, int32_t maxHeight, int32_t minWidth);
   void fitCanvasToWidth(int32_t minWidth, int32_t maxWidth, int32_t minHeight);
+  // The language whose texts are in use.
+  static lang_String__ref getLanguage();
   static int32_t getCanvasWidth() { return canvasWidth; }
   static int32_t getCanvasHeight() { return canvasHeight; }
 

@@ -144,6 +144,8 @@ void kivo_Platform::disposeCallback(lang_Object* peer) noexcept {
   peer->release();
 }
 
+bool kivo_Platform::refEquals(lang_Object* a, lang_Object* b) { return a == b || (a && a->equals(b)); }
+
 void kivo_Platform::startup() {
   // The rendering module creates its 3D and 2D drawing objects here and fills graphicsHooks.
 

@@ -91,6 +91,9 @@ class kivo_Platform {
   // The dispose callback for the object model: queues the peer and drops the peer word's reference.
   static void disposeCallback(lang_Object* peer) noexcept;
 
+  // True when both are the same object, or a (not null) says b equals it.
+  static bool refEquals(lang_Object* a, lang_Object* b);
+
   // Releases every static (program exit; tests start afresh with it).
   static void shutdown();
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/core/Application.h"
 #include "framework/core/Platform.h"
 #include "support/Expect.h"
 
@@ -175,6 +178,35 @@ TEST_F(PlatformTest, DisposeCallbackQueuesThePeerFromAnyThread) {
   kivo_Platform::flushDisposeQueue();
   EXPECT_EQ(log, (std::vector<std::string>{"peer"}));
   EXPECT_EQ(peer->referenceCount(), 1);
+}
+
+TEST_F(PlatformTest, RefEquals) {
+  lang_String__ref a = S("same"), b = S("same"), c = S("other");
+  EXPECT_TRUE(kivo_Platform::refEquals(nullptr, nullptr));
+  EXPECT_TRUE(kivo_Platform::refEquals(a.get(), a.get()));
+  EXPECT_TRUE(kivo_Platform::refEquals(a.get(), b.get()));
+  EXPECT_FALSE(kivo_Platform::refEquals(a.get(), c.get()));
+  EXPECT_FALSE(kivo_Platform::refEquals(nullptr, a.get()));
+  EXPECT_FALSE(kivo_Platform::refEquals(a.get(), nullptr));
+}
+
+TEST(PlatformDeathTest, FatalPrintsRunsTheExitHookAndAborts) {
+  struct App : kivo_Application {
+    void onExit() override {
+      std::printf("exit hook\n");
+      std::fflush(stdout);
+    }
+  };
+  // The message and the hook's line reach standard output, in that order (the child inherits
+  // the captured output).
+  testing::internal::CaptureStdout();
+  EXPECT_EXIT(
+      {
+        kivo_Platform::application = new App();
+        kivo_Platform::fatal(S("out of memory").get());
+      },
+      testing::KilledBySignal(SIGABRT), "");
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("out of memory\nexit hook\n"), std::string::npos);
 }
 
 }  // namespace
