@@ -216,6 +216,19 @@ TEST_F(EntryPointTest, TerminationSignalIsAnOrderlyExit) {
   EXPECT_NE(r.lines().back().find("exit"), std::string::npos) << r.out;
 }
 
+TEST_F(EntryPointTest, OrientationIsAnsweredAndStoredNotDrawn) {
+  kvtest::RunResult r = run("2 orientation 90\n3 capture turned.png\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::ifstream in(dir.file("trace.txt"));
+  std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(trace.find("orient-check-response true"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("rotation 90"), std::string::npos) << trace;
+  std::vector<int> px = centre(dir.file("turned.png"));
+  ASSERT_EQ(px.size(), 5u);
+  EXPECT_EQ(px[3], 600) << "the buffer stays portrait";
+  EXPECT_EQ(px[4], 1024);
+}
+
 TEST_F(EntryPointTest, SandboxHoldsTheDataFolder) {
   kvtest::RunResult r = run("1 exit\n");
   ASSERT_EQ(r.exitCode, 0) << r.out;
