@@ -104,6 +104,8 @@ void native_image_prepare(uint8_t* pixels, int32_t width, int32_t height, int32_
 // the file's own channel count) into a premultiplied image; null when the range lies outside
 // the array, the bytes are no image, or a side is 0 or beyond the texture limit.
 kivo_Image__ref native_image_decode_memory(Array<int8_t>* data, int32_t offset, int32_t length);
+// Decodes the named asset file into an image as stored (not premultiplied); null on failure.
+kivo_Image__ref native_image_load_asset(lang_String* name);
 // Decodes an image file by path; null on failure. Used by native_image_load_asset.
 kivo_Image__ref native_image_load_file(const char* path, bool premultiply);
 // Takes a malloc'd pixel buffer in the upload layout (and frees it): prepares it, creates the

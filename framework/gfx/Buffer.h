@@ -3,12 +3,13 @@
 // memory (kivo_BufferNIO), chosen for the whole program by USE_VBO. `size` counts 4-byte
 // elements; every write is checked against that store.
 
+#include "framework/core/Base.h"
 #include "framework/gfx/VertexFormat.h"
 
 KV_REF(kivo_Buffer);
 
-class kivo_Buffer : public lang_Object {
-  KV_CLASS(kivo_Buffer, lang_Object)
+class kivo_Buffer : public kivo_Base {
+  KV_CLASS(kivo_Buffer, kivo_Base)
 
  public:
   static constexpr int32_t STATIC_DRAW = 0x88E4;

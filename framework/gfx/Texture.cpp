@@ -1,10 +1,11 @@
 #include "framework/gfx/Texture.h"
 
 #include "native/Graphics.h"
+#include "native/Services.h"
 
 kivo_Texture::kivo_Texture() : handle(new kivo_TextureHandle()) {
   // The last release of the texture hands the handle to the dispose callback.
-  setNativePeer(handle.get());
+  native_set_peer(this, handle.get());
 }
 
 void kivo_Texture::dispose() { handle->dispose(); }

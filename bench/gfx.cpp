@@ -1,0 +1,89 @@
+// CPU cost of drawing a frame of N textured quads through the GL state cache, with the quads'
+// vertex data rewritten every frame or left alone. Renders into an off-screen pbuffer.
+#include <benchmark/benchmark.h>
+
+#include <GLES/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "framework/core/Platform.h"
+#include "framework/gfx/BufferVBO.h"
+#include "framework/gfx/Graphics3D.h"
+#include "framework/gfx/Image.h"
+#include "native/Graphics.h"
+#include "tests/support/GLContext.h"
+
+namespace {
+
+constexpr int SIDE = 256;
+
+struct Scene {
+  kv_test::GLContext gl{SIDE, SIDE};
+  kivo_Image__ref page;
+  std::vector<kivo_Image__ref> sprites;
+
+  explicit Scene(int n) {
+    kivo_BufferVBO::resetBindCache();
+    kivo_Image::resetQuads();
+    kivo_Platform::screenWidth = SIDE;
+    kivo_Platform::screenHeight = SIDE;
+    kivo_Graphics3D::init();
+    kivo_Graphics3D::instance->setOrtho(0, SIDE << 16, SIDE << 16, 0, -65536, 65536);
+    kivo_Graphics3D::instance->setBlending(kivo_Graphics3D::BLEND_PREMULTIPLIED);
+    auto* px = static_cast<uint8_t*>(std::malloc(64 * 64 * 4));
+    for (int i = 0; i < 64 * 64 * 4; ++i) px[i] = static_cast<uint8_t>(i * 7);
+    page = native_image_make(px, 64, 64, 4, false);
+    for (int i = 0; i < n; ++i) sprites.push_back(kivo_Image::subImage(page.get(), (i * 8) % 56, (i * 3) % 56, 8, 8));
+  }
+  ~Scene() {
+    sprites.clear();
+    page = nullptr;
+    kivo_Image::resetQuads();
+    kivo_Graphics3D::instance = nullptr;
+  }
+};
+
+void drawFrame(Scene& s, bool rewrite) {
+  kivo_Graphics3D::instance->clear(0xFF000000);
+  int i = 0;
+  for (const kivo_Image__ref& sprite : s.sprites) {
+    if (rewrite) sprite->setRegion(sprite->getX(), sprite->getY(), 8, 8, s.page->getTexture().get());
+    sprite->setColor((i & 1) ? -1 : static_cast<int32_t>(0x80808080u));
+    sprite->drawAt((i * 13) % (SIDE - 8), (i * 29) % (SIDE - 8), 0);
+    ++i;
+  }
+  glFinish();
+}
+
+void BM_FrameOfQuads(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) drawFrame(scene, false);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameOfQuads)->Arg(16)->Arg(256)->Arg(2048);
+
+void BM_FrameOfQuadsRewritingVertices(benchmark::State& state) {
+  Scene scene(static_cast<int>(state.range(0)));
+  for (auto _ : state) drawFrame(scene, true);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameOfQuadsRewritingVertices)->Arg(16)->Arg(256)->Arg(2048);
+
+// The cache alone: repeated state that must cost no GL call.
+void BM_UnchangedStateSetters(benchmark::State& state) {
+  Scene scene(1);
+  kivo_Graphics3D* g3d = kivo_Graphics3D::instance.get();
+  kivo_Texture__ref t = scene.page->getTexture();
+  for (auto _ : state) {
+    g3d->setColor(-1);
+    g3d->bindTexture(t.get());
+    g3d->setBlending(kivo_Graphics3D::BLEND_PREMULTIPLIED);
+    g3d->setScissorEnabled(false);
+    g3d->setVertexBuffer(kivo_Image::getQuadBuffer(), 0);
+  }
+}
+BENCHMARK(BM_UnchangedStateSetters);
+
+}  // namespace

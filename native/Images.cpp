@@ -1,0 +1,169 @@
+#include "native/Graphics.h"
+
+#include <GLES/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "framework/gfx/Graphics3D.h"
+#include "framework/gfx/Image.h"
+#include "framework/gfx/Texture.h"
+#include "native/Files.h"
+
+namespace {
+
+// GL pixel format by channel count (0 stands for alpha only).
+constexpr GLenum PIXEL_FORMATS[5] = {GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
+
+inline size_t bytes_per_pixel(int32_t channels) { return channels > 0 ? static_cast<size_t>(channels) : 1; }
+
+int32_t next_power_of_two(int32_t n) {
+  if (n <= 0) return 0;
+  uint32_t v = static_cast<uint32_t>(n) - 1;
+  v |= v >> 1;
+  v |= v >> 2;
+  v |= v >> 4;
+  v |= v >> 8;
+  v |= v >> 16;
+  return static_cast<int32_t>(v + 1);
+}
+
+int32_t max_texture_side() {
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  return limit > 0 && limit < NATIVE_IMAGE_MAX_SIDE ? limit : NATIVE_IMAGE_MAX_SIDE;
+}
+
+// Copies tightly packed decoder rows into a fresh buffer in the upload layout.
+uint8_t* to_upload_layout(const uint8_t* tight, int32_t w, int32_t h, int32_t n,
+                          const native_image_layout& layout) {
+  auto* out = static_cast<uint8_t*>(std::malloc(layout.bytes));
+  if (!out) return nullptr;
+  std::memset(out, 0, layout.bytes);
+  const size_t row = static_cast<size_t>(w) * bytes_per_pixel(n);
+  for (int32_t y = 0; y < h; ++y) {
+    std::memcpy(out + static_cast<size_t>(y) * layout.stride, tight + static_cast<size_t>(y) * row, row);
+  }
+  return out;
+}
+
+// Decodes with the probed size checked first, so that a hostile header cannot make the decoder
+// allocate beyond the texture limit.
+template <class Info, class Load>
+kivo_Image__ref decode(Info info, Load load, bool premultiply) {
+  int w = 0, h = 0, n = 0;
+  if (!info(&w, &h, &n)) return nullptr;
+  native_image_layout layout;
+  if (w < 1 || h < 1 || n < 1 || n > 4 ||
+      !native_image_compute_layout(w, h, n, max_texture_side(), &layout)) {
+    return nullptr;
+  }
+  int dw = 0, dh = 0, dn = 0;
+  stbi_uc* tight = load(&dw, &dh, &dn);
+  if (!tight) return nullptr;
+  uint8_t* pixels = nullptr;
+  if (dw == w && dh == h && dn == n) pixels = to_upload_layout(tight, w, h, n, layout);
+  stbi_image_free(tight);
+  if (!pixels) return nullptr;
+  return native_image_make(pixels, w, h, n, premultiply);
+}
+
+}  // namespace
+
+
+bool native_image_compute_layout(int32_t width, int32_t height, int32_t channels, int32_t maxSide,
+                                 native_image_layout* out) noexcept {
+  if (width < 0 || height < 0 || width > maxSide || height > maxSide || channels < 0 || channels > 4) {
+    return false;
+  }
+  native_image_layout l;
+  l.textureWidth = next_power_of_two(width);
+  l.textureHeight = next_power_of_two(height);
+  l.uploadWidth = width + 1 < l.textureWidth ? width + 1 : l.textureWidth;
+  l.uploadHeight = height + 1 < l.textureHeight ? height + 1 : l.textureHeight;
+  const size_t row = bytes_per_pixel(channels) * static_cast<size_t>(l.uploadWidth);
+  const size_t stride = (row + 3) & ~size_t{3};
+  if (stride > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
+  if (l.uploadHeight > 0 && stride > std::numeric_limits<size_t>::max() / static_cast<size_t>(l.uploadHeight)) {
+    return false;
+  }
+  l.stride = static_cast<int32_t>(stride);
+  l.bytes = stride * static_cast<size_t>(l.uploadHeight);
+  *out = l;
+  return true;
+}
+
+void native_image_prepare(uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
+                          bool premultiply) noexcept {
+  native_image_layout l;
+  if (!pixels || !native_image_compute_layout(width, height, channels, std::numeric_limits<int32_t>::max(), &l)) {
+    return;
+  }
+  const size_t n = bytes_per_pixel(channels);
+  if (channels == 4 && premultiply) {
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* p = pixels + static_cast<size_t>(y) * l.stride;
+      for (int32_t x = 0; x < width; ++x, p += 4) {
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+      }
+    }
+  }
+  if (l.uploadWidth != width && width > 0) {
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* row = pixels + static_cast<size_t>(y) * l.stride;
+      std::memcpy(row + static_cast<size_t>(width) * n, row + static_cast<size_t>(width - 1) * n, n);
+    }
+  }
+  if (l.uploadHeight != height && height > 0) {
+    std::memcpy(pixels + static_cast<size_t>(height) * l.stride,
+                pixels + static_cast<size_t>(height - 1) * l.stride, static_cast<size_t>(l.stride));
+  }
+}
+
+kivo_Image__ref native_image_make(uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
+                                  bool premultiply) {
+  if (!pixels) return nullptr;
+  native_image_layout l;
+  if (!native_image_compute_layout(width, height, channels, std::numeric_limits<int32_t>::max(), &l)) {
+    std::free(pixels);
+    return nullptr;
+  }
+  native_image_prepare(pixels, width, height, channels, premultiply);
+  kivo_Texture__ref texture = kivo_Graphics3D::instance->createTexture(l.textureWidth, l.textureHeight, channels);
+  texture->bindForUpdate();
+  native_gl_tex_sub_image_2d(GL_TEXTURE_2D, 0, 0, 0, l.uploadWidth, l.uploadHeight, PIXEL_FORMATS[channels],
+                             GL_UNSIGNED_BYTE, pixels);
+  texture->unbindAfterUpdate();
+  std::free(pixels);
+  kivo_Image__ref image = new kivo_Image();
+  image->ownsTexture = true;
+  image->setRegion(0, 0, width, height, texture.get());
+  return image;
+}
+
+kivo_Image__ref native_image_decode_memory(Array<int8_t>* data, int32_t offset, int32_t length) {
+  if (!data || offset < 0 || length < 1 || offset > data->length || length > data->length - offset) {
+    return nullptr;
+  }
+  const auto* bytes = reinterpret_cast<const stbi_uc*>(data->data) + offset;
+  return decode([&](int* w, int* h, int* n) { return stbi_info_from_memory(bytes, length, w, h, n); },
+                [&](int* w, int* h, int* n) { return stbi_load_from_memory(bytes, length, w, h, n, 0); },
+                true);
+}
+
+kivo_Image__ref native_image_load_file(const char* path, bool premultiply) {
+  if (!path) return nullptr;
+  return decode([&](int* w, int* h, int* n) { return stbi_info(path, w, h, n); },
+                [&](int* w, int* h, int* n) { return stbi_load(path, w, h, n, 0); }, premultiply);
+}
+
+kivo_Image__ref native_image_load_asset(lang_String* name) {
+  std::string path;
+  if (!name || !native_asset_path(name, path)) return nullptr;
+  return native_image_load_file(path.c_str(), false);
+}
