@@ -23,6 +23,7 @@ bps_event current;  // the event handed out last; valid until the next call
 int signalPipe[2] = {-1, -1};
 std::atomic<int64_t> frames{0};  // empty returns so far; the clock reads it on any thread
 bool exitSent = false;
+std::atomic<bool> inFrame{false};  // between an empty return and the next call
 bool initialized = false;
 struct timespec nextTick = {0, 0};
 
@@ -132,6 +133,8 @@ void push(const bps_event& e) { queue.push_back(e); }
 
 int64_t framesStarted() { return frames; }
 
+int64_t currentFrame() { return inFrame ? frames.load() - 1 : frames.load(); }
+
 }  // namespace kvplat
 
 int64_t kvplat_frame() { return frames - 1; }
@@ -141,6 +144,7 @@ int bps_initialize() {
   initialized = true;
   queue.clear();
   frames = 0;
+  inFrame = false;
   exitSent = false;
   nextTick = {0, 0};
   if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -172,6 +176,7 @@ int bps_shutdown() {
 
 int bps_get_event(bps_event_t** event, int timeout_ms) {
   if (!event) return BPS_FAILURE;
+  inFrame = false;
   *event = nullptr;
   if (timeout_ms == 0) {
     gatherOutside();
@@ -186,6 +191,7 @@ int bps_get_event(bps_event_t** event, int timeout_ms) {
     }
     pace();
     ++frames;
+    inFrame = true;
     return BPS_SUCCESS;
   }
   // Wait until an event exists. Script lines come at once: frames do not advance while waiting.

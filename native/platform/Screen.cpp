@@ -188,6 +188,8 @@ void screenReset() { context = nullptr; }
 
 }  // namespace kvplat
 
+int kvplat_window_rotation() { return context && context->window ? context->window->rotation : 0; }
+
 bool kvplat_headless() { return !context || !context->x; }
 
 int screen_create_context(screen_context_t* ctx, int) {

@@ -14,6 +14,9 @@
 //   capture <file.png>                  captures this frame (relative to KV_OUT_DIR)
 //   clock advance|set <ms>              moves the virtual clock
 //   net available 0|1                   the network status answer from now on
+//   expect keyboard shown|hidden        checks, written to the trace as "expect PASS ..." or
+//   expect invoked <text>                 "expect FAIL ..." (a link given to navigator_invoke
+//   expect rotation <angle>               contains the text; the window's stored angle)
 //   exit                                same as nav exit
 // Every line for frame N is delivered before frame N runs. While the program waits (paused), the
 // next line is delivered at once. At the end (KV_SCRIPT_END=exit, the default) the program gets an
@@ -31,10 +34,11 @@
 #include "native/platform/State.h"
 #include "native/platform/host.h"
 #include "native/platform/navigator.h"
+#include "native/platform/virtualkeyboard.h"
 
 namespace {
 
-enum class Kind { Event, Capture, ClockAdvance, ClockSet, Net };
+enum class Kind { Event, Capture, ClockAdvance, ClockSet, Net, Expect };
 
 struct Line {
   int64_t frame;
@@ -213,7 +217,24 @@ bool parseCommand(int64_t f, std::istringstream& in, std::string& why) {
     lines.push_back({f, Kind::Net, {}, {}, args[1] == "1" ? 1 : 0});
     return true;
   }
+  if (cmd == "expect") {
+    const bool ok = args.size() == 2 && ((args[0] == "keyboard" && (args[1] == "shown" || args[1] == "hidden")) ||
+                                         args[0] == "invoked" || args[0] == "rotation");
+    if (!ok) return why = "expect keyboard shown|hidden, expect invoked <text>, expect rotation <angle>", false;
+    lines.push_back({f, Kind::Expect, {}, args[0] + " " + args[1], 0});
+    return true;
+  }
   return why = "unknown command '" + cmd + "'", false;
+}
+
+bool holds(const std::string& what) {
+  const std::string kind = what.substr(0, what.find(' ')), arg = what.substr(what.find(' ') + 1);
+  if (kind == "keyboard") return kvplat_keyboard_visible() == (arg == "shown");
+  if (kind == "rotation") return std::to_string(kvplat_window_rotation()) == arg;
+  for (const std::string& link : kvplat_invoked_links()) {
+    if (link.find(arg) != std::string::npos) return true;
+  }
+  return false;
 }
 
 void deliver(const Line& l) {
@@ -232,6 +253,9 @@ void deliver(const Line& l) {
       break;
     case Kind::Net:
       kvplat::netAvailableOverride(static_cast<int>(l.value));
+      break;
+    case Kind::Expect:
+      kvplat_trace("expect", (holds(l.text) ? "PASS " : "FAIL ") + l.text);
       break;
   }
 }

@@ -40,6 +40,8 @@ void push(const bps_event& e);
 
 // Frames started so far (the frame about to run when no event waits is this number).
 int64_t framesStarted();
+// The frame running now, or, between frames, the one about to run.
+int64_t currentFrame();
 bool scripted();
 
 // Script (Script.cpp): loads KV_SCRIPT; moves every line due at or before frame into the queue.

@@ -2,6 +2,7 @@
 #include <mutex>
 #include <string>
 
+#include "native/platform/State.h"
 #include "native/platform/host.h"
 
 void kvplat_trace(const char* what, const std::string& details) {
@@ -10,7 +11,7 @@ void kvplat_trace(const char* what, const std::string& details) {
   if (path.empty()) return;
   std::lock_guard<std::mutex> g(m);
   if (FILE* f = std::fopen(path.c_str(), "a")) {
-    std::fprintf(f, "%lld %s %s\n", static_cast<long long>(kvplat_frame()), what, details.c_str());
+    std::fprintf(f, "%lld %s %s\n", static_cast<long long>(kvplat::currentFrame()), what, details.c_str());
     std::fclose(f);
   }
 }

@@ -61,6 +61,9 @@ bool kvplat_net_guard();
 bool kvplat_host_is_loopback(const std::string& host);
 bool kvplat_ipv4_is_loopback(uint32_t address_host_order);
 
+// The angle last stored as the window's rotation (0 without a window).
+int kvplat_window_rotation();
+
 // Links given to navigator_invoke, in order.
 std::vector<std::string> kvplat_invoked_links();
 

@@ -217,12 +217,19 @@ TEST_F(EntryPointTest, TerminationSignalIsAnOrderlyExit) {
 }
 
 TEST_F(EntryPointTest, OrientationIsAnsweredAndStoredNotDrawn) {
-  kvtest::RunResult r = run("2 orientation 90\n3 capture turned.png\n");
+  kvtest::RunResult r =
+      run("1 expect rotation 0\n2 orientation 90\n3 capture turned.png\n3 expect rotation 90\n3 expect rotation 0\n"
+          "3 expect keyboard hidden\n3 expect invoked http\n");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   std::ifstream in(dir.file("trace.txt"));
   std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(trace.find("orient-check-response true"), std::string::npos) << trace;
   EXPECT_NE(trace.find("rotation 90"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("1 expect PASS rotation 0"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("expect PASS rotation 90"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("expect FAIL rotation 0"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("expect PASS keyboard hidden"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("expect FAIL invoked http"), std::string::npos) << "the shell opens no link\n" << trace;
   std::vector<int> px = centre(dir.file("turned.png"));
   ASSERT_EQ(px.size(), 5u);
   EXPECT_EQ(px[3], 600) << "the buffer stays portrait";
