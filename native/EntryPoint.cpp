@@ -243,7 +243,10 @@ void startup() {
   state.input.reset();
   // 19.-20.
   kv_hook_platform_init();
-  if (kvplat_virtual_clock()) kv_set_wall_clock(&kvplat_virtual_gettimeofday);
+  if (kvplat_virtual_clock()) {
+    kv_set_wall_clock(&kvplat_virtual_gettimeofday);
+    kv_set_precise_clock(&kvplat_virtual_clock_gettime);
+  }
   kivo_Platform::screenWidth = state.shortSide;
   kivo_Platform::screenHeight = state.longSide;
   kivo_Platform::screenDensity = state.density;
@@ -286,6 +289,7 @@ void shutdown() {
   // The framework's statics go before the libraries they may reach are unloaded.
   kivo_Platform::shutdown();
   kv_set_wall_clock(nullptr);
+  kv_set_precise_clock(nullptr);
 }
 
 }  // namespace

@@ -51,11 +51,25 @@ void clockReset() { adjustment.store(0); }
 
 bool kvplat_virtual_clock() { return config().on; }
 
-int kvplat_virtual_gettimeofday(struct timeval* now) {
+namespace {
+
+int64_t virtualMillis() {
   const Config c = config();
-  const int64_t ms =
-      c.start + static_cast<int64_t>(static_cast<double>(kvplat::framesStarted()) * c.step) + adjustment.load();
+  return c.start + static_cast<int64_t>(static_cast<double>(kvplat::framesStarted()) * c.step) + adjustment.load();
+}
+
+}  // namespace
+
+int kvplat_virtual_gettimeofday(struct timeval* now) {
+  const int64_t ms = virtualMillis();
   now->tv_sec = static_cast<time_t>(ms / 1000);
   now->tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+  return 0;
+}
+
+int kvplat_virtual_clock_gettime(struct timespec* now) {
+  const int64_t ms = virtualMillis();
+  now->tv_sec = static_cast<time_t>(ms / 1000);
+  now->tv_nsec = static_cast<long>((ms % 1000) * 1000000);
   return 0;
 }

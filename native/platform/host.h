@@ -20,6 +20,7 @@
 
 #include <EGL/egl.h>
 #include <sys/time.h>
+#include <time.h>
 
 #include <cstdint>
 #include <string>
@@ -54,6 +55,7 @@ void kvplat_trace(const char* what, const std::string& details);
 // The virtual clock, when KV_CLOCK asks for it: gettimeofday's form.
 bool kvplat_virtual_clock();
 int kvplat_virtual_gettimeofday(struct timeval* now);
+int kvplat_virtual_clock_gettime(struct timespec* now);
 
 // The loopback guard (KV_NET_GUARD=1): destinations other than 127.0.0.0/8, ::1 and localhost
 // are refused before anything is resolved or sent.

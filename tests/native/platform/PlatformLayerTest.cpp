@@ -247,6 +247,9 @@ TEST(PlatformLayerTest, VirtualClockFollowsFrames) {
   }
   kvplat_virtual_gettimeofday(&tv);
   EXPECT_EQ(tv.tv_sec * 1000 + tv.tv_usec / 1000, 1000000 + 5 * 100 + 5000);
+  struct timespec ts;
+  kvplat_virtual_clock_gettime(&ts);
+  EXPECT_EQ(ts.tv_sec * 1000 + ts.tv_nsec / 1000000, 1000000 + 5 * 100 + 5000);
   EXPECT_TRUE(kvplat_virtual_clock());
   bps_shutdown();
   unsetenv("KV_CLOCK");
