@@ -1,8 +1,15 @@
 #include "native/Hooks.h"
 
-void kv_hook_platform_init() {}
+#include "native/Loop.h"
+#include "native/PlatformInit.h"
+#include "native/Udp.h"
 
-void kv_hook_network_start() {}
+void kv_hook_platform_init() { kv_platform_init(); }
+
+void kv_hook_network_start() {
+  kv_network_state = 0;
+  native_udp_local_address_probe();
+}
 
 void kv_hook_audio_open() {}
 

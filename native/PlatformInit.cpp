@@ -6,6 +6,51 @@
 #include "framework/core/Platform.h"
 #include "native/DeviceIdentity.h"
 #include "native/Settings.h"
+#include "native/TextConversion.h"
+#include "native/Time.h"
+#include "native/platform/deviceinfo.h"
+#include "native/platform/host.h"
+#include "native/platform/locale_info.h"
+#include "native/platform/sensor.h"
+
+namespace {
+
+// The model text when the device names none.
+const char* const FALLBACK_MODEL = "Tablet";
+const char* const FALLBACK_LANGUAGE = "en";
+constexpr int32_t SENSORS_AVAILABLE = 4;
+
+// The identifier's clock form reads the same virtual clock as the millisecond natives.
+int virtualPreciseClock(struct timespec* now) {
+  struct timeval tv{};
+  kvplat_virtual_gettimeofday(&tv);
+  now->tv_sec = tv.tv_sec;
+  now->tv_nsec = static_cast<long>(tv.tv_usec) * 1000;
+  return 0;
+}
+
+void readDevice() {
+  deviceinfo_data_t info{};
+  bool ok = deviceinfo_get_data(&info) == DEVICEINFO_SUCCESS;
+  const char* model = ok && info.model_name && *info.model_name ? info.model_name : FALLBACK_MODEL;
+  kivo_Platform::deviceModel = native_cstring_to_string(model);
+  if (ok) {
+    std::string system = std::string(info.os_name ? info.os_name : "") + " " + (info.os_version ? info.os_version : "");
+    kivo_Platform::deviceSystem = native_cstring_to_string(system.c_str());
+    kivo_Platform::deviceText =
+        info.hardware_id && *info.hardware_id ? native_cstring_to_string(info.hardware_id) : nullptr;
+    deviceinfo_free_data(&info);
+  }
+
+  char* language = nullptr;
+  char* region = nullptr;
+  if (locale_get(&language, &region) != LOCALE_SUCCESS || !language || !*language) language = nullptr;
+  kivo_Platform::currentLanguage = native_cstring_to_string(language ? language : FALLBACK_LANGUAGE);
+
+  if (sensor_is_supported(SENSOR_TYPE_ACCELEROMETER)) kivo_Platform::availability |= SENSORS_AVAILABLE;
+}
+
+}  // namespace
 
 void kv_platform_init_identity() {
   kv_settings settings = kv_settings::load();
@@ -21,6 +66,11 @@ void kv_platform_init_identity() {
 }
 
 void kv_platform_init() {
+  if (kvplat_virtual_clock()) {
+    kv_set_wall_clock(&kvplat_virtual_gettimeofday);
+    kv_set_precise_clock(&virtualPreciseClock);
+  }
   kv_set_dispose_callback(&kivo_Platform::disposeCallback);
+  readDevice();
   kv_platform_init_identity();
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "native/Interfaces.h"
+#include "native/platform/host.h"
 
 namespace {
 
@@ -48,13 +49,8 @@ bool envAddress(const char* name, int32_t& out) {
 
 }  // namespace
 
-bool kv_net_guard() {
-  const char* v = std::getenv("KV_NET_GUARD");
-  return v && std::strcmp(v, "1") == 0;
-}
-
 bool kv_udp_destination_allowed(int32_t address) {
-  return (static_cast<uint32_t>(address) >> 24) == 127 || !kv_net_guard();
+  return kvplat_ipv4_is_loopback(static_cast<uint32_t>(address)) || !kvplat_net_guard();
 }
 
 int32_t native_udp_open(kv_udp_endpoint& local, bool broadcast, bool reuse) {
@@ -82,10 +78,12 @@ int32_t native_udp_open(kv_udp_endpoint& local, bool broadcast, bool reuse) {
 
 void native_udp_send(int32_t descriptor, const int8_t* bytes, int32_t n, const kv_udp_endpoint& to) {
   if (descriptor < 0 || n < 0) return;
+  const std::string where = dotted(static_cast<uint32_t>(to.address)) + ":" + std::to_string(to.port);
   if (!kv_udp_destination_allowed(to.address)) {
-    std::fprintf(stderr, "udp BLOCKED %s:%d\n", dotted(static_cast<uint32_t>(to.address)).c_str(), to.port);
+    kvplat_trace("udp", "BLOCKED " + where);
     return;
   }
+  kvplat_trace("udp", "send " + where + " " + std::to_string(n));
   sockaddr_in sa = toSockaddr(to);
   (void)sendto(descriptor, bytes, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
 }
@@ -123,7 +121,7 @@ void native_net_interface_info(int32_t& address, int32_t& broadcast) {
     return;
   }
   // The real walk would hand the transport a real network to broadcast on.
-  if (kv_net_guard()) {
+  if (kvplat_net_guard()) {
     address = 0x7F000001;
     broadcast = 0x7FFFFFFF;
     return;

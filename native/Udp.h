@@ -26,8 +26,6 @@ int32_t native_udp_receive(int32_t descriptor, int8_t* bytes, int32_t capacity, 
 // Closes a descriptor that is not -1 and sets it to -1.
 void native_udp_close(int32_t& descriptor);
 
-// True while the loopback guard is on.
-bool kv_net_guard();
 // Whether a datagram may go to the address now: always, unless the guard is on and the address
 // is outside 127.0.0.0/8.
 bool kv_udp_destination_allowed(int32_t address);

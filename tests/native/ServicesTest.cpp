@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "native/platform/host.h"
+#include "native/platform/virtualkeyboard.h"
 #include "support/Expect.h"
 
 namespace {
@@ -32,6 +34,35 @@ TEST(Links, OnlyPlainWebAddressesPass) {
   }
   std::string out;
   EXPECT_FALSE(kv_link_allowed(nullptr, out));
+}
+
+TEST(Links, OnlyAllowedLinksReachThePlatform) {
+  setenv("KV_INVOKE", "log", 1);  // never start a browser from a test
+  size_t before = kvplat_invoked_links().size();
+  native_navigator_invoke(S("https://127.0.0.1/page").get());
+  native_navigator_invoke(S("file:///etc/passwd").get());
+  native_navigator_invoke(nullptr);
+  std::vector<std::string> links = kvplat_invoked_links();
+  ASSERT_EQ(links.size(), before + 1);
+  EXPECT_EQ(links.back(), "https://127.0.0.1/page");
+}
+
+TEST(Keyboard, ShowAndHideReachThePlatform) {
+  int shows = kvplat_keyboard_show_count(), hides = kvplat_keyboard_hide_count();
+  native_keyboard_show();
+  EXPECT_TRUE(kvplat_keyboard_visible());
+  native_keyboard_hide();
+  EXPECT_FALSE(kvplat_keyboard_visible());
+  EXPECT_EQ(kvplat_keyboard_show_count(), shows + 1);
+  EXPECT_EQ(kvplat_keyboard_hide_count(), hides + 1);
+}
+
+TEST(Network, AvailabilityFollowsThePlatform) {
+  for (const char* v : {"0", "1"}) {
+    setenv("KV_NET_AVAILABLE", v, 1);
+    EXPECT_EQ(native_network_available(), v[0] == '1');
+  }
+  unsetenv("KV_NET_AVAILABLE");
 }
 
 TEST(Peers, SetPeerKeepsAReferenceAndReleaseHandsItOn) {

@@ -5,7 +5,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,7 +99,12 @@ TEST_F(Namespace, BroadcastReachesTheListenerUnlessGuarded) {
   EXPECT_EQ(in[0], 1);
   EXPECT_EQ(from.port, sender.port);
 
-  // Guarded: the broadcast is dropped, the loopback datagram after it still arrives first.
+  // Guarded: the broadcast is dropped and traced; the loopback datagram after it arrives first.
+  std::string trace = "/tmp/kv-trace-XXXXXX";
+  int traceFd = mkstemp(trace.data());
+  ASSERT_GE(traceFd, 0);
+  close(traceFd);
+  setenv("KV_TRACE", trace.c_str(), 1);
   setenv("KV_NET_GUARD", "1", 1);
   out[0] = 2;
   native_udp_send(tx, out, 1, all);
@@ -103,6 +112,12 @@ TEST_F(Namespace, BroadcastReachesTheListenerUnlessGuarded) {
   native_udp_send(tx, out, 1, loop);
   ASSERT_EQ(receiveSoon(rx, in, 8, from), 1);
   EXPECT_EQ(in[0], 3);
+  std::ifstream lines(trace);
+  std::string traced((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+  EXPECT_NE(traced.find("udp BLOCKED 10.77.0.255:" + std::to_string(listen.port)), std::string::npos) << traced;
+  EXPECT_NE(traced.find("udp send 127.0.0.1:" + std::to_string(listen.port) + " 1"), std::string::npos) << traced;
+  unsetenv("KV_TRACE");
+  unlink(trace.c_str());
   native_udp_close(rx);
   native_udp_close(tx);
 }
