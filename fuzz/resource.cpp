@@ -1,19 +1,56 @@
 // Feeds arbitrary bytes to the data reader: every read must either succeed inside the bytes or
-// throw the model's exception. The first byte of each step picks the read.
+// throw the model's exception. The first byte picks the mode: a datum table of curves and
+// reference-holding nodes, or a run of reads where each step's first byte picks the read.
 
 #include <cstdint>
 #include <cstring>
 
-#include "framework/core/Datum.h"
+#include "framework/core/Application.h"
+#include "framework/core/DatumManager.h"
 #include "framework/core/Resource.h"
+#include "framework/math/Curve.h"
 #include "runtime/Runtime.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  if (size > 1 << 16) return 0;
-  ArrayRef<int8_t> data = Array<int8_t>::make(static_cast<int32_t>(size));
-  if (size > 0) std::memcpy(data->data, bytes, size);
-  kivo_Resource__ref r = new kivo_Resource();
-  r->init(data.get(), 0, data->length);
+namespace {
+
+// Reads a reference, a packed boolean and a string, as a record of the game might.
+struct Node : kivo_Datum {
+  void read(kivo_Resource* r) override {
+    next = r->readReference();
+    if (r->readBoolean()) r->readUTF();
+  }
+  kivo_Datum__ref next;
+};
+
+struct FuzzApplication : kivo_Application {
+  kivo_Datum__ref createDatum(int32_t classId) override {
+    if (classId == kivo_Curve::CLASS_ID) return new kivo_Curve();
+    if (classId == 1) return new Node();
+    return kivo_Application::createDatum(classId);
+  }
+};
+
+void readTable(kivo_Resource* r) {
+  kivo_DatumManager__ref manager = new kivo_DatumManager();
+  try {
+    ArrayRef<kivo_Datum__ref> list = r->readDatumTable(manager.get());
+    for (kivo_Datum__ref& d : *list) {
+      if (kivo_Curve* c = dynamic_cast<kivo_Curve*>(d.get())) {
+        for (int32_t t = -2; t <= c->getDuration() + 2; t += 1 + c->getDuration() / 16) c->evaluate(t);
+      }
+    }
+  } catch (lang_RuntimeException* e) {
+    lang_RuntimeException__ref guard(e);
+  }
+  // Nodes may refer to each other; cut the cycles so nothing outlives the input.
+  if (manager->objects) {
+    for (kivo_Datum__ref& d : *manager->objects) {
+      if (Node* n = dynamic_cast<Node*>(d.get())) n->next = nullptr;
+    }
+  }
+}
+
+void readPrimitives(kivo_Resource* r) {
   ArrayRef<int8_t> scratch = Array<int8_t>::make(64);
   ArrayRef<int16_t> shorts = Array<int16_t>::make(32);
   try {
@@ -37,5 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   } catch (lang_RuntimeException* e) {
     lang_RuntimeException__ref guard(e);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  if (size < 1 || size > 1 << 16) return 0;
+  static kivo_Application__ref app = new FuzzApplication();
+  ArrayRef<int8_t> data = Array<int8_t>::make(static_cast<int32_t>(size - 1));
+  if (size > 1) std::memcpy(data->data, bytes + 1, size - 1);
+  kivo_Resource__ref r = new kivo_Resource();
+  r->init(data.get(), 0, data->length);
+  if (bytes[0] & 1) {
+    readTable(r.get());
+  } else {
+    readPrimitives(r.get());
+  }
+  if (r->position > r->limit) __builtin_trap();
   return 0;
 }

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/Application.h"
+#include "framework/core/AssetDir.h"
+#include "framework/core/DatumManager.h"
+#include "framework/core/LC.h"
+#include "framework/core/Platform.h"
+#include "framework/math/Curve.h"
+#include "support/Expect.h"
+#include "tools/compiler/Compiler.h"
+
+namespace {
+
+constexpr int32_t PROBE = 1000;
+
+// A test class with one field of every encoding, read in its schema's order.
+struct Probe : kivo_Datum {
+  void read(kivo_Resource* r) override {
+    b = r->readByte();
+    ub = r->readUnsignedByte();
+    s = r->readShort();
+    us = r->readUnsignedShort();
+    i = r->readInt();
+    scale = r->readInt();
+    flag = r->readBooleanByte();
+    bit = r->readBoolean();
+    title = r->readUTF();
+    bytes = r->readByteArray();
+    shorts = r->readShortArray();
+    ints = r->readIntArray();
+    names = r->readStringArray();
+    curve = r->readReference();
+    others = Array<kivo_Datum__ref>::make(r->readShort());
+    for (kivo_Datum__ref& o : *others) o = r->readReference();
+  }
+  int32_t b = 0, ub = 0, s = 0, us = 0, i = 0, scale = 0;
+  bool flag = false, bit = false;
+  lang_String__ref title;
+  ArrayRef<int8_t> bytes;
+  ArrayRef<int16_t> shorts;
+  ArrayRef<int32_t> ints;
+  ArrayRef<lang_String__ref> names;
+  kivo_Datum__ref curve;
+  ArrayRef<kivo_Datum__ref> others;
+};
+
+struct TestApplication : kivo_Application {
+  kivo_Datum__ref createDatum(int32_t classId) override {
+    if (classId == kivo_Curve::CLASS_ID) return new kivo_Curve();
+    if (classId == PROBE) return new Probe();
+    return kivo_Application::createDatum(classId);
+  }
+};
+
+contentc::Schema probeSchema() {
+  using contentc::Encoding;
+  using contentc::Unit;
+  contentc::Schema schema = contentc::Schema::standard();
+  contentc::ClassSchema probe;
+  probe.name = "Probe";
+  probe.id = PROBE;
+  probe.fields = {{"b", Encoding::Byte, "0"},
+                  {"ub", Encoding::UnsignedByte, "0"},
+                  {"s", Encoding::Short, "0"},
+                  {"us", Encoding::UnsignedShort, "0"},
+                  {"i", Encoding::Int, "0"},
+                  {"scale", Encoding::Int, "1.0", Unit::Fixed},
+                  {"flag", Encoding::BooleanByte, "false"},
+                  {"bit", Encoding::PackedBoolean, "false"},
+                  {"title", Encoding::String, "''", Unit::Plain, "", true},
+                  {"bytes", Encoding::ByteArray, "[]"},
+                  {"shorts", Encoding::ShortArray, "[]"},
+                  {"ints", Encoding::IntArray, "[]"},
+                  {"names", Encoding::StringArray, "[]"},
+                  {"curve", Encoding::Reference, std::nullopt, Unit::Plain, "Curve"},
+                  {"others", Encoding::ReferenceList, "[]"}};
+  schema.add(probe);
+  return schema;
+}
+
+const char* const SOURCES[][2] = {
+    {"pack.yaml", "filler: {class: Curve, type: step, keys: [[0, 0], [1, 0]]}\n"},
+    {"datums/curves.yaml",
+     "fade: {class: Curve, index: 4, type: cosine, keys: [[0, 0.0, 1.0], [8, 1.0, 0.5], [20, 0.25, -2.0]]}\n"
+     "flat: {class: Curve, type: step, keys: [[0, 3.5], [1, 3.5]]}\n"},
+    {"datums/probes.yaml",
+     "low: {class: Probe, b: -128, ub: 255, s: -32768, us: 65535, i: -2147483648, scale: -1.5, flag: true, "
+     "bit: true, title: Attack, bytes: [-1, 0, 127], shorts: [-32768, 32767], ints: [2147483647], "
+     "names: ['', \"nul\\0x\", \"\\u00e9t\\u00e9 \\U0001F600\"], curve: fade, others: [high, flat, low]}\n"
+     "high: {class: Probe, index: 7, b: 127, s: 32767, i: 2147483647, title: Defend, curve: flat}\n"},
+    {"text/keys.yaml", "[Play]\n"},
+    {"text/fr.yaml", "{Attack: Attaque, Play: Jouer}\n"},
+};
+
+class RoundTripTest : public AssetDirTest {
+ protected:
+  void SetUp() override {
+    AssetDirTest::SetUp();
+    std::vector<contentc::SourceFile> files;
+    for (const auto& f : SOURCES) files.push_back({f[0], f[1]});
+    std::vector<std::string> errors;
+    contentc::Content content = contentc::parseContent(files, errors);
+    std::optional<contentc::Output> output = contentc::compile(content, probeSchema(), errors);
+    for (const std::string& e : errors) ADD_FAILURE() << e;
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(contentc::writeOutput(*output, dir_.string(), (dir_ / "manifest.json").string(), "", errors));
+    manifest = YAML::LoadFile((dir_ / "manifest.json").string());
+    app = new TestApplication();
+  }
+  void TearDown() override {
+    // Probes refer to each other; cut the cycles so the objects go.
+    if (kivo_Datum::table) {
+      for (kivo_Datum__ref& d : *kivo_Datum::table) {
+        if (Probe* p = dynamic_cast<Probe*>(d.get())) p->others = nullptr;
+      }
+    }
+    kivo_Datum::table = nullptr;
+    kivo_LC::shutdown();
+    kivo_Platform::currentLanguage = nullptr;
+    app = nullptr;
+    AssetDirTest::TearDown();
+  }
+
+  YAML::Node manifest;
+  kivo_Application__ref app;
+};
+
+template <class T>
+std::vector<int64_t> numbers(const ArrayRef<T>& a) {
+  return a ? std::vector<int64_t>(a->begin(), a->end()) : std::vector<int64_t>{};
+}
+
+std::vector<std::string> texts(const ArrayRef<lang_String__ref>& a) {
+  std::vector<std::string> out;
+  for (const lang_String__ref& s : *a) out.push_back(s->toUtf8());
+  return out;
+}
+
+int64_t indexOf(const kivo_Datum__ref& d) {
+  for (int32_t k = 0; k < kivo_Datum::table->length; ++k) {
+    if ((*kivo_Datum::table)[k] == d) return k;
+  }
+  return -1;
+}
+
+// Every object of the loaded table holds the manifest's values, class by class.
+void expectTableMatches(const YAML::Node& objects) {
+  ASSERT_EQ(static_cast<int32_t>(objects.size()), kivo_Datum::table->length);
+  for (const YAML::Node& o : objects) {
+    const int32_t index = o["index"].as<int32_t>();
+    const YAML::Node f = o["fields"];
+    const std::string cls = o["class"].as<std::string>();
+    SCOPED_TRACE(o["name"].as<std::string>());
+    kivo_Datum__ref d = kivo_Datum::get(index);
+    if (cls == "Curve") {
+      kivo_Curve__ref c = kv_cast<kivo_Curve>(d);
+      ASSERT_NE(c, nullptr);
+      EXPECT_EQ(numbers(c->keyTimes), f["keyTimes"].as<std::vector<int64_t>>());
+      EXPECT_EQ(numbers(c->keyValues), f["keyValues"].as<std::vector<int64_t>>());
+      EXPECT_EQ(c->channels, f["channels"].as<int32_t>());
+      EXPECT_EQ(c->type, f["type"].as<int32_t>());
+      EXPECT_EQ(c->duration, o["expected"]["duration"].as<int32_t>());
+    } else if (cls == "Probe") {
+      Probe* p = dynamic_cast<Probe*>(d.get());
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->b, f["b"].as<int32_t>());
+      EXPECT_EQ(p->ub, f["ub"].as<int32_t>());
+      EXPECT_EQ(p->s, f["s"].as<int32_t>());
+      EXPECT_EQ(p->us, f["us"].as<int32_t>());
+      EXPECT_EQ(p->i, f["i"].as<int32_t>());
+      EXPECT_EQ(p->scale, f["scale"].as<int32_t>());
+      EXPECT_EQ(p->flag, f["flag"].as<bool>());
+      EXPECT_EQ(p->bit, f["bit"].as<bool>());
+      EXPECT_EQ(p->title->toUtf8(), f["title"].as<std::string>());
+      EXPECT_EQ(numbers(p->bytes), f["bytes"].as<std::vector<int64_t>>());
+      EXPECT_EQ(numbers(p->shorts), f["shorts"].as<std::vector<int64_t>>());
+      EXPECT_EQ(numbers(p->ints), f["ints"].as<std::vector<int64_t>>());
+      EXPECT_EQ(texts(p->names), f["names"].as<std::vector<std::string>>());
+      EXPECT_EQ(indexOf(p->curve), f["curve"].as<int64_t>());
+      std::vector<int64_t> others;
+      for (const kivo_Datum__ref& other : *p->others) others.push_back(indexOf(other));
+      EXPECT_EQ(others, f["others"].as<std::vector<int64_t>>());
+    } else {
+      ADD_FAILURE() << "no comparison for class " << cls;  // each class adds its own here
+    }
+  }
+}
+
+TEST_F(RoundTripTest, TheProgramsReaderHoldsWhatTheManifestSays) {
+  kivo_Resource__ref reader = kivo_Resource::load(S("resources").get());
+  ASSERT_NE(reader, nullptr);
+  kivo_DatumManager__ref manager = new kivo_DatumManager();
+  ArrayRef<kivo_Datum__ref> direct = reader->readDatumTable(manager.get());
+  EXPECT_EQ(reader->remaining(), 0);  // nothing left over, nothing missing
+  for (kivo_Datum__ref& d : *direct) {
+    if (Probe* p = dynamic_cast<Probe*>(d.get())) p->others = nullptr;
+  }
+
+  kivo_DatumManager::load(S("resources").get());
+  const YAML::Node objects = manifest["objects"];
+  ASSERT_EQ(objects.size(), 8u);  // pins at 4 and 7, fillers in the gaps
+  expectTableMatches(objects);
+  // The values the sources spell out, as the program holds them.
+  int32_t lowIndex = -1;
+  for (const YAML::Node& o : objects) {
+    if (o["name"].as<std::string>() == "low") lowIndex = o["index"].as<int32_t>();
+  }
+  Probe* low = dynamic_cast<Probe*>(kivo_Datum::get(lowIndex).get());
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(low->scale, -98304);
+  EXPECT_EQ((*low->names)[1]->view(), std::u16string_view(u"nul\0x", 5));
+  EXPECT_EQ((*low->names)[2]->view(), std::u16string_view(u"\u00e9t\u00e9 \U0001F600"));
+  EXPECT_EQ(low->curve, kivo_Datum::get(4));
+}
+
+TEST_F(RoundTripTest, TheTextTablesTranslateEveryLocalisedField) {
+  kivo_Platform::currentLanguage = S("fr");
+  kivo_LC::init();
+  ASSERT_TRUE(kivo_LC::currentLanguage->equalsAscii("fr"));
+  const YAML::Node text = manifest["text"];
+  std::vector<std::string> keys = text["keys"].as<std::vector<std::string>>();
+  std::vector<std::string> fr = text["languages"]["fr"].as<std::vector<std::string>>();
+  EXPECT_EQ(keys, (std::vector<std::string>{"Play", "Attack", "Defend"}));
+  ASSERT_EQ(keys.size(), fr.size());
+  for (size_t k = 0; k < keys.size(); ++k) {
+    std::string shown = fr[k].empty() ? keys[k] : fr[k];
+    EXPECT_EQ(kivo_LC::get(S(keys[k].c_str()).get())->toUtf8(), shown) << keys[k];
+  }
+}
+
+// The content the build compiled from content/ loads through the program's reader as its
+// manifest says, and the reader ends exactly at the end of every file.
+TEST(ShippedContentTest, LoadsAsItsManifestSays) {
+  setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
+  kivo_Application__ref app = new TestApplication();
+  YAML::Node manifest = YAML::LoadFile(KV_BINARY_DIR "/content/content.manifest.json");
+  for (const auto& file : manifest["files"]) {
+    kivo_Resource__ref r = kivo_Resource::load(S(file.first.as<std::string>().c_str()).get());
+    ASSERT_NE(r, nullptr) << file.first.as<std::string>();
+    EXPECT_EQ(r->limit, file.second["bytes"].as<int32_t>());
+  }
+  kivo_Resource__ref reader = kivo_Resource::load(S(manifest["resource_table"].as<std::string>().c_str()).get());
+  ASSERT_NE(reader, nullptr);
+  kivo_DatumManager__ref manager = new kivo_DatumManager();
+  reader->readDatumTable(manager.get());
+  EXPECT_EQ(reader->remaining(), 0);
+  kivo_Resource__ref keys = kivo_Resource::load(kivo_LC::KEY_TABLE.get());
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(texts(keys->readStringArray()), manifest["text"]["keys"].as<std::vector<std::string>>());
+  EXPECT_EQ(keys->remaining(), 0);
+  kivo_DatumManager::load(S(manifest["resource_table"].as<std::string>().c_str()).get());
+  expectTableMatches(manifest["objects"]);
+  kivo_Datum::table = nullptr;
+  unsetenv("KV_ASSET_DIR");
+}
+
+}  // namespace
