@@ -20,15 +20,6 @@ const char* const FALLBACK_MODEL = "Tablet";
 const char* const FALLBACK_LANGUAGE = "en";
 constexpr int32_t SENSORS_AVAILABLE = 4;
 
-// The identifier's clock form reads the same virtual clock as the millisecond natives.
-int virtualPreciseClock(struct timespec* now) {
-  struct timeval tv{};
-  kvplat_virtual_gettimeofday(&tv);
-  now->tv_sec = tv.tv_sec;
-  now->tv_nsec = static_cast<long>(tv.tv_usec) * 1000;
-  return 0;
-}
-
 void readDevice() {
   deviceinfo_data_t info{};
   bool ok = deviceinfo_get_data(&info) == DEVICEINFO_SUCCESS;
@@ -66,9 +57,10 @@ void kv_platform_init_identity() {
 }
 
 void kv_platform_init() {
+  // The identifier's clock form and the install time read the virtual clock in repeatable runs.
   if (kvplat_virtual_clock()) {
     kv_set_wall_clock(&kvplat_virtual_gettimeofday);
-    kv_set_precise_clock(&virtualPreciseClock);
+    kv_set_precise_clock(&kvplat_virtual_clock_gettime);
   }
   kv_set_dispose_callback(&kivo_Platform::disposeCallback);
   readDevice();
