@@ -9,6 +9,7 @@
 #include "framework/audio/SoundMusic.h"
 #include "framework/core/Application.h"
 #include "framework/core/LC.h"
+#include "framework/gfx/Graphics2D.h"
 
 lang_String__ref kivo_Platform::deviceID;
 lang_String__ref kivo_Platform::deviceModel;
@@ -148,6 +149,7 @@ bool kivo_Platform::refEquals(lang_Object* a, lang_Object* b) { return a == b ||
 
 void kivo_Platform::startup() {
   // The rendering module creates its 3D and 2D drawing objects here and fills graphicsHooks.
+  kivo_Graphics2D::startup();
 
   // Localisation starts before the application and its first screen exist.
   kivo_LC::init();
