@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/core/DatumManager.h"
+#include "framework/text/BitmapFont.h"
 #include "framework/text/SystemFont.h"
 #include "framework/util/AssetLiterals.h"
 #include "runtime/IllegalStateException.h"
@@ -15,6 +16,7 @@ kivo_TextBuffer__ref kivo_Font::scratch = new kivo_TextBuffer(128);
 namespace {
 
 [[maybe_unused]] const bool registered = [] {
+  kivo_DatumManager::registerClass(kivo_Font::BITMAP_FONT_ID, [] { return kivo_Datum__ref(new kivo_BitmapFont()); });
   kivo_DatumManager::registerClass(kivo_Font::SYSTEM_FONT_ID, [] { return kivo_Datum__ref(new kivo_SystemFont()); });
   return true;
 }();

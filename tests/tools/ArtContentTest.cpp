@@ -1,0 +1,179 @@
+// The built art of the shipped content, read back by the program's own readers: every record
+// holds what the art manifest says, and every reader ends exactly at its file's end.
+
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/core/Application.h"
+#include "framework/core/DatumManager.h"
+#include "framework/math/Curve.h"
+#include "framework/gfx/Atlas.h"
+#include "framework/gfx/Sprite.h"
+#include "framework/text/BitmapFont.h"
+#include "framework/text/FontManager.h"
+#include "framework/text/SystemFont.h"
+#include "framework/util/AssetLiterals.h"
+#include "framework/util/Assets.h"
+
+namespace {
+
+const std::string RUN = std::string(KV_BINARY_DIR) + "/run";
+
+lang_String__ref str(std::u16string_view s) { return lang_String::fromUtf16(s); }
+
+std::vector<int64_t> numbers(const YAML::Node& n) { return n.as<std::vector<int64_t>>(); }
+
+template <class T>
+std::vector<int64_t> numbers(const ArrayRef<T>& a) {
+  return a ? std::vector<int64_t>(a->data, a->data + a->length) : std::vector<int64_t>{};
+}
+
+class ArtContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KV_ASSET_DIR", (RUN + "/app/native/assets/").c_str(), 1);
+    manifest = YAML::LoadFile(RUN + "/art.manifest.json");
+    kivo_Buffer::USE_VBO = false;
+  }
+  void TearDown() override {
+    unsetenv("KV_ASSET_DIR");
+    kivo_Atlas::atlases = nullptr;
+    kivo_Font::fonts = nullptr;
+    kivo_Sprite::sprites = nullptr;
+    kivo_Sprite::atlas = nullptr;
+    kivo_Sprite::vertexBuffer = nullptr;
+    kivo_FontManager::current = nullptr;
+    kivo_Datum::table = nullptr;
+    kivo_Buffer::USE_VBO = true;
+  }
+  // Reads a whole asset with `read`, which must end at its last byte.
+  template <class F>
+  void readWhole(std::u16string_view name, F read) {
+    kivo_Resource__ref r = kivo_Resource::load(str(name).get());
+    ASSERT_NE(r, nullptr) << "missing asset";
+    read(r.get());
+    EXPECT_EQ(r->remaining(), 0);
+  }
+  YAML::Node manifest;
+};
+
+TEST_F(ArtContentTest, AtlasesSpritesFontsAndListsReadBack) {
+  readWhole(kivo_literals::ATLAS_TABLE, [](kivo_Resource* r) { kivo_Atlas::readAll(r); });
+  ASSERT_EQ(kivo_Atlas::atlases->length, static_cast<int32_t>(manifest["atlases"].size()));
+  for (size_t i = 0; i < manifest["atlases"].size(); ++i) {
+    const YAML::Node& m = manifest["atlases"][i];
+    kivo_Atlas* a = (*kivo_Atlas::atlases)[static_cast<int32_t>(i)].get();
+    SCOPED_TRACE(m["name"].as<std::string>());
+    EXPECT_EQ(a->name->toUtf8(), m["name"].as<std::string>());
+    EXPECT_EQ(numbers(a->getPageSizes()), numbers(m["pageSizes"]));
+    std::vector<int64_t> regions;
+    for (int32_t r = 0; r < a->getRegionCount(); ++r) {
+      regions.push_back((*a->regionPages)[r]);
+      for (int k = 0; k < 4; ++k) regions.push_back((*a->regionRects)[4 * r + k]);
+    }
+    EXPECT_EQ(regions, numbers(m["regions"]));
+  }
+
+  readWhole(kivo_literals::SPRITE_TABLE, [](kivo_Resource* r) { kivo_Sprite::readAll(r); });
+  ASSERT_NE(kivo_Sprite::sprites, nullptr);
+  ASSERT_EQ(kivo_Sprite::sprites->length, static_cast<int32_t>(manifest["sprites"].size()));
+  for (size_t i = 0; i < manifest["sprites"].size(); ++i) {
+    const YAML::Node& m = manifest["sprites"][i];
+    kivo_Sprite* s = (*kivo_Sprite::sprites)[static_cast<int32_t>(i)].get();
+    EXPECT_EQ(s->name->toUtf8(), m["name"].as<std::string>());
+    EXPECT_EQ(numbers(s->frames), numbers(m["frames"]));
+    EXPECT_EQ(numbers(s->points), numbers(m["animations"]));
+    // Effects end: every animation plays at least once through frames that exist.
+    for (int32_t k = 0; k < s->getAnimationCount(); ++k) {
+      EXPECT_LE(s->getAnimationStart(k), s->getAnimationEnd(k));
+      EXPECT_LT(s->getAnimationEnd(k), s->getFrameCount());
+    }
+  }
+
+  // The font table: its own layout, then every record.
+  readWhole(kivo_literals::FONT_TABLE, [&](kivo_Resource* r) {
+    kivo_DatumManager__ref factory = new kivo_DatumManager();
+    int32_t n = r->readShort();
+    ASSERT_EQ(n, static_cast<int32_t>(manifest["fonts"].size()));
+    std::vector<kivo_Datum__ref> fonts;
+    for (int32_t i = 0; i < n; ++i) fonts.push_back(factory->createDatum(r->readShort()));
+    r->readShort();
+    for (auto& f : fonts) f->read(r);
+    for (int32_t i = 0; i < n; ++i) {
+      const YAML::Node& m = manifest["fonts"][static_cast<size_t>(i)];
+      auto* b = dynamic_cast<kivo_BitmapFont*>(fonts[static_cast<size_t>(i)].get());
+      SCOPED_TRACE(m["name"].as<std::string>());
+      if (m["kind"].as<std::string>() == "system") {
+        EXPECT_NE(dynamic_cast<kivo_SystemFont*>(fonts[static_cast<size_t>(i)].get()), nullptr);
+        continue;
+      }
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->name->toUtf8(), m["name"].as<std::string>());
+      EXPECT_EQ(b->chars->toUtf8(), m["ownChars"].as<std::string>());
+      EXPECT_EQ(b->lineHeight, m["lineHeight"].as<int>());
+      EXPECT_EQ(b->topOffset, m["topOffset"].as<int>());
+      EXPECT_EQ(b->lineGap, m["lineGap"].as<int>());
+      EXPECT_EQ(b->spacing, m["spacing"].as<int>());
+      EXPECT_EQ(b->spaceWidth, m["spaceWidth"].as<int>());
+      EXPECT_EQ(b->antialias, m["antialias"].as<bool>());
+      EXPECT_EQ(numbers(b->glyphs), numbers(m["glyphs"]));
+      // What the screens draw: digits, signs and letters.
+      for (char16_t c : std::u16string_view(u"0123456789-%+ABCXYZabcxyz!?.,")) {
+        EXPECT_GE(b->findGlyph(c, false), 0) << static_cast<char>(c);
+      }
+    }
+  });
+
+  for (const auto& entry : manifest["lists"]) {
+    std::string name = entry.first.as<std::string>();
+    ArrayRef<lang_String__ref> list = kivo_util_Assets::readNameList(lang_String::fromUtf8(name).get());
+    ASSERT_NE(list, nullptr) << name;
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < list->length; ++i) texts.push_back((*list)[i]->toUtf8());
+    EXPECT_EQ(texts, entry.second.as<std::vector<std::string>>()) << name;
+    readWhole(lang_String::fromUtf8(name)->view(), [](kivo_Resource* r) { r->readStringArray(); });
+  }
+}
+
+// The game's factory, as far as the shipped resource table needs it so far.
+class CurveApplication : public kivo_Application {
+ public:
+  kivo_Datum__ref createDatum(int32_t classId) override {
+    if (classId == 3) return new kivo_Curve();
+    return kivo_Application::createDatum(classId);
+  }
+};
+
+TEST_F(ArtContentTest, TheFontManagerAnswersEveryFontOfTheScreens) {
+  kivo_Application__ref app = new CurveApplication();
+  kivo_Atlas::load(str(kivo_literals::ATLAS_TABLE).get());
+  kivo_Font::loadAll(str(kivo_literals::FONT_TABLE).get());
+  kivo_DatumManager::load(str(u"resources").get());
+  ASSERT_NE(kivo_FontManager::current, nullptr);
+  YAML::Node objects = YAML::LoadFile(RUN + "/content.manifest.json")["objects"];
+  for (const YAML::Node& o : objects) {
+    if (o["class"].as<std::string>() != "FontManager") continue;
+    auto* m = dynamic_cast<kivo_FontManager*>(kivo_Datum::get(o["index"].as<int32_t>()).get());
+    ASSERT_NE(m, nullptr);
+    const YAML::Node& bundles = o["expected"]["bundles"];
+    ASSERT_EQ(m->bundles->length, static_cast<int32_t>(bundles.size()));
+    for (size_t i = 0; i < bundles.size(); ++i) {
+      kivo_FontBundle* b = (*m->bundles)[static_cast<int32_t>(i)].get();
+      EXPECT_EQ(numbers(b->fontIds), numbers(bundles[i]["fontIds"]));
+      EXPECT_EQ(numbers(b->fontIndices), numbers(bundles[i]["fontIndices"]));
+    }
+  }
+  // The ids the game's and the social screens ask for.
+  for (int id : {1, 2, 3, 4, 5, 6, 7, 9}) {
+    kivo_Font__ref f = kivo_FontManager::getFont(id);
+    ASSERT_NE(f, nullptr) << id;
+    EXPECT_GT(f->getHeight(), 0) << id;
+    EXPECT_GT(f->stringWidth(str(u"Score 100%").get()), 0) << id;
+  }
+}
+
+}  // namespace
