@@ -21,7 +21,8 @@
 
 namespace {
 
-const std::string RUN = std::string(KV_BINARY_DIR) + "/run";
+const std::string ASSETS = std::string(KV_BINARY_DIR) + "/app/native/assets/";
+const std::string MANIFESTS = std::string(KV_BINARY_DIR) + "/content/";
 
 lang_String__ref str(std::u16string_view s) { return lang_String::fromUtf16(s); }
 
@@ -35,8 +36,8 @@ std::vector<int64_t> numbers(const ArrayRef<T>& a) {
 class ArtContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KV_ASSET_DIR", (RUN + "/app/native/assets/").c_str(), 1);
-    manifest = YAML::LoadFile(RUN + "/art.manifest.json");
+    setenv("KV_ASSET_DIR", ASSETS.c_str(), 1);
+    manifest = YAML::LoadFile(MANIFESTS + "art.manifest.json");
     kivo_Buffer::USE_VBO = false;
   }
   void TearDown() override {
@@ -154,7 +155,7 @@ TEST_F(ArtContentTest, TheFontManagerAnswersEveryFontOfTheScreens) {
   kivo_Font::loadAll(str(kivo_literals::FONT_TABLE).get());
   kivo_DatumManager::load(str(u"resources").get());
   ASSERT_NE(kivo_FontManager::current, nullptr);
-  YAML::Node objects = YAML::LoadFile(RUN + "/content.manifest.json")["objects"];
+  YAML::Node objects = YAML::LoadFile(MANIFESTS + "content.manifest.json")["objects"];
   for (const YAML::Node& o : objects) {
     if (o["class"].as<std::string>() != "FontManager") continue;
     auto* m = dynamic_cast<kivo_FontManager*>(kivo_Datum::get(o["index"].as<int32_t>()).get());

@@ -6,17 +6,15 @@
 namespace art {
 
 std::vector<uint8_t> writeNameList(const std::vector<std::pair<std::string, std::string>>& items) {
-  std::vector<std::string> flat;
+  // File names become paths: no separators, no parent folder.
   for (const auto& [file, key] : items) {
     bool plain = !file.empty() && file != "." && file != "..";
     for (char c : file) plain = plain && c > 0x20 && c < 0x7F && c != '/' && c != '\\';
     if (!plain) throw ArtError("list entry '" + file + "' is not a plain asset name");
-    flat.push_back(file);
-    flat.push_back(key);
   }
   contentc::StreamWriter w;
   try {
-    w.writeStringArray(flat);
+    w.writeNameList(items);
   } catch (const contentc::WriteError& e) {
     throw ArtError(e.what());
   }
