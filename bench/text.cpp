@@ -72,9 +72,7 @@ struct Scene {
   }
   ~Scene() {
     font = nullptr;
-    kivo_Sprite::sprites = nullptr;
-    kivo_Sprite::atlas = nullptr;
-    kivo_Sprite::vertexBuffer = nullptr;
+    kivo_Sprite::releaseAll();
     kivo_Font::fonts = nullptr;
     kivo_Atlas::atlases = nullptr;
     kivo_BitmapFontGeometry::vertexBlocks = nullptr;

@@ -182,6 +182,12 @@ kivo_Sprite__ref kivo_Sprite::get(int32_t i) {
   return sprites->at(i);
 }
 
+void kivo_Sprite::releaseAll() {
+  sprites = nullptr;
+  atlas = nullptr;
+  vertexBuffer = nullptr;
+}
+
 void kivo_Sprite::setFrame(int32_t f) {
   if (f < 0 || f >= getFrameCount()) kv_throw_index_out_of_bounds(f, getFrameCount());
   frame = f;

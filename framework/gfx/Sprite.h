@@ -28,6 +28,8 @@ class kivo_Sprite : public kivo_Datum {
   static void buildVertices();
   // Throws lang_IndexOutOfBoundsException outside the sprites (or before any are read).
   static kivo_Sprite__ref get(int32_t i);
+  // Drops the sprites, their atlas and their buffer (a new GL context, program exit).
+  static void releaseAll();
 
   // Throws lang_IndexOutOfBoundsException outside the frames.
   void setFrame(int32_t f);

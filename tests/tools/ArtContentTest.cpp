@@ -44,9 +44,7 @@ class ArtContentTest : public ::testing::Test {
     unsetenv("KV_ASSET_DIR");
     kivo_Atlas::atlases = nullptr;
     kivo_Font::fonts = nullptr;
-    kivo_Sprite::sprites = nullptr;
-    kivo_Sprite::atlas = nullptr;
-    kivo_Sprite::vertexBuffer = nullptr;
+    kivo_Sprite::releaseAll();
     kivo_FontManager::current = nullptr;
     kivo_Datum::table = nullptr;
     kivo_Buffer::USE_VBO = true;

@@ -150,6 +150,20 @@ std::vector<std::string> checkFontTable(const std::vector<FontTableEntry>& fonts
   return errors;
 }
 
+void writeFontRecord(contentc::StreamWriter& w, const FontRecord& f) {
+  w.writeUTF(f.name);
+  for (bool b : {f.extraChars, f.accents, f.letters, f.altLetters}) w.writeBooleanByte(b);
+  w.writeUTF16(f.ownChars);
+  w.writeShort(f.lineHeight);
+  for (int v : {f.topOffset, f.lineGap, f.spacing, f.spaceAdvance, f.accentOffsetX, f.accentOffsetY}) w.writeByte(v);
+  w.writeBooleanByte(f.antialias);
+  w.writeShort(static_cast<int64_t>(f.glyphs.size()));
+  for (auto [yOffset, region] : f.glyphs) {
+    w.writeShort(yOffset);
+    w.writeShort(region);
+  }
+}
+
 std::vector<uint8_t> writeFontTable(const std::vector<FontTableEntry>& fonts, const AtlasRecord& atlas) {
   std::vector<std::string> errors = checkFontTable(fonts, atlas);
   if (!errors.empty()) throw ArtError(errors.front());
@@ -164,18 +178,7 @@ std::vector<uint8_t> writeFontTable(const std::vector<FontTableEntry>& fonts, co
         for (int v : e.systemValues) w.writeByte(v);
         continue;
       }
-      const FontRecord& f = e.bitmap;
-      w.writeUTF(f.name);
-      for (bool b : {f.extraChars, f.accents, f.letters, f.altLetters}) w.writeBooleanByte(b);
-      w.writeUTF16(f.ownChars);
-      w.writeShort(f.lineHeight);
-      for (int v : {f.topOffset, f.lineGap, f.spacing, f.spaceAdvance, f.accentOffsetX, f.accentOffsetY}) w.writeByte(v);
-      w.writeBooleanByte(f.antialias);
-      w.writeShort(static_cast<int64_t>(f.glyphs.size()));
-      for (auto [yOffset, region] : f.glyphs) {
-        w.writeShort(yOffset);
-        w.writeShort(region);
-      }
+      writeFontRecord(w, e.bitmap);
     }
     return w.bytes();
   } catch (const contentc::WriteError& e) {

@@ -11,6 +11,7 @@
 
 #include "tools/art/AtlasPacker.h"
 #include "tools/art/Bitmap.h"
+#include "tools/compiler/StreamWriter.h"
 
 namespace art {
 
@@ -65,6 +66,9 @@ BakedFont bakeFont(const FontSpec& spec);
 // The faults of a table against the font atlas (empty when none): glyph counts against the
 // repertoire, regions that do not exist, glyphs off the page of glyph 0.
 std::vector<std::string> checkFontTable(const std::vector<FontTableEntry>& fonts, const AtlasRecord& fontAtlas);
+
+// One bitmap font record, unchecked (tests write faulty records with it).
+void writeFontRecord(contentc::StreamWriter& w, const FontRecord& font);
 
 // Throws ArtError naming the first fault.
 std::vector<uint8_t> writeFontTable(const std::vector<FontTableEntry>& fonts, const AtlasRecord& fontAtlas);

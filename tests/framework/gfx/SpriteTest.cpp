@@ -48,9 +48,7 @@ class SpriteTest : public AssetDirTest {
     readAtlas(spriteAtlas());
   }
   void TearDown() override {
-    kivo_Sprite::sprites = nullptr;
-    kivo_Sprite::atlas = nullptr;
-    kivo_Sprite::vertexBuffer = nullptr;
+    kivo_Sprite::releaseAll();
     kivo_Atlas::atlases = nullptr;
     kivo_Buffer::USE_VBO = true;
     AssetDirTest::TearDown();
@@ -185,9 +183,7 @@ TEST_F(SpriteTest, RefusesRecordsThatWouldReachBeyondTheirArrays) {
 class SpriteDrawTest : public kv_test::GfxFixture {
  protected:
   void TearDown() override {
-    kivo_Sprite::sprites = nullptr;
-    kivo_Sprite::atlas = nullptr;
-    kivo_Sprite::vertexBuffer = nullptr;
+    kivo_Sprite::releaseAll();
     kivo_Atlas::atlases = nullptr;
     GfxFixture::TearDown();
   }

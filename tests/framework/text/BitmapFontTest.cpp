@@ -202,20 +202,12 @@ TEST_F(BitmapFontTest, RefusesRecordsItCannotDrawFrom) {
   assets.put("atlases", art::writeAtlasFile({fontAtlas()}));
   kivo_Atlas::load(str(u"atlases").get());
   for (const auto& c : cases) {
-    // Written by hand: the tool itself refuses these.
+    // Without the table's checks: the tool itself refuses these.
     contentc::StreamWriter w;
     w.writeShort(1);
     w.writeShort(5);
     w.writeShort(0);
-    const art::FontRecord& f = c.font;
-    w.writeUTF(f.name);
-    for (bool b : {f.extraChars, f.accents, f.letters, f.altLetters}) w.writeBooleanByte(b);
-    w.writeUTF16(f.ownChars);
-    w.writeShort(f.lineHeight);
-    for (int v : {f.topOffset, f.lineGap, f.spacing, f.spaceAdvance, f.accentOffsetX, f.accentOffsetY}) w.writeByte(v);
-    w.writeBooleanByte(f.antialias);
-    w.writeShort(static_cast<int64_t>(f.glyphs.size()));
-    for (auto [y, r] : f.glyphs) w.writeShort(y), w.writeShort(r);
+    art::writeFontRecord(w, c.font);
     assets.put("fonts", w.bytes());
     KV_EXPECT_THROW(kivo_Font::loadAll(str(u"fonts").get()), lang_IllegalStateException);
     EXPECT_EQ(kivo_Font::fonts, nullptr) << c.what;

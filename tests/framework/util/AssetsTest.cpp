@@ -42,9 +42,7 @@ class AssetsTest : public ::testing::Test {
     kivo_util_Assets::effectNames = kivo_util_Assets::musicNames = kivo_util_Assets::pictureNames = nullptr;
     kivo_Atlas::atlases = nullptr;
     kivo_Font::fonts = nullptr;
-    kivo_Sprite::sprites = nullptr;
-    kivo_Sprite::atlas = nullptr;
-    kivo_Sprite::vertexBuffer = nullptr;
+    kivo_Sprite::releaseAll();
     kivo_Buffer::USE_VBO = true;
   }
   kv_test::TempAssets assets;
