@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/gfx/Image.h"
 #include "runtime/IllegalArgumentException.h"
 #include "runtime/IndexOutOfBoundsException.h"
 #include "runtime/String.h"
@@ -59,7 +60,16 @@ void kivo_util_GeometryUtils::putTexCoords(Array<int32_t>* array, int32_t offset
 void kivo_util_GeometryUtils::putTexCoordsForTexture(Array<int32_t>* array, int32_t offset, int32_t stride,
                                                      const kivo_Texture* texture, int32_t x, int32_t y, int32_t width,
                                                      int32_t height) {
-  putTexCoords(array, offset, stride, texture->getWidth(), texture->getHeight(), x, y, width, height);
+  // No texture (a disposed image's) counts as a zero size.
+  putTexCoords(array, offset, stride, texture ? texture->getWidth() : 0, texture ? texture->getHeight() : 0, x, y, width,
+               height);
+}
+
+void kivo_util_GeometryUtils::putTexCoordsForImage(Array<int32_t>* array, int32_t offset, int32_t stride,
+                                                   const kivo_Image* image, int32_t x, int32_t y, int32_t width,
+                                                   int32_t height) {
+  kivo_Texture__ref texture = image->getTexture();
+  putTexCoordsForTexture(array, offset, stride, texture.get(), image->getX() + x, image->getY() + y, width, height);
 }
 
 kivo_Buffer__ref kivo_util_GeometryUtils::quadIndices;

@@ -7,6 +7,8 @@
 #include "framework/gfx/Texture.h"
 #include "runtime/Array.h"
 
+KV_REF(kivo_Image);
+
 class kivo_util_GeometryUtils {
  public:
   static lang_Class* classObject();
@@ -22,9 +24,12 @@ class kivo_util_GeometryUtils {
   // (px << 16) / size truncated. A zero texture size gives coordinates 0.
   static void putTexCoords(Array<int32_t>* array, int32_t offset, int32_t stride, int32_t textureWidth,
                            int32_t textureHeight, int32_t x, int32_t y, int32_t width, int32_t height);
-  // The same over a texture's own size.
+  // The same over a texture's own size (null: size 0).
   static void putTexCoordsForTexture(Array<int32_t>* array, int32_t offset, int32_t stride, const kivo_Texture* texture,
                                      int32_t x, int32_t y, int32_t width, int32_t height);
+  // The same over an image's texture, the rectangle given in the image's own coordinates.
+  static void putTexCoordsForImage(Array<int32_t>* array, int32_t offset, int32_t stride, const kivo_Image* image,
+                                   int32_t x, int32_t y, int32_t width, int32_t height);
 
   // Makes the shared index buffer hold at least `quads` quads: quad k is drawn as the triangles
   // 4k, 4k+1, 4k+2 and 4k+2, 4k+1, 4k+3 (16-bit). It grows in steps of QUAD_STEP quads and is
