@@ -169,14 +169,16 @@ void kivo_Resource::readShorts(Array<int16_t>* destination, int32_t offset, int3
   for (int32_t i = 0; i < count; ++i) (*destination)[offset + i] = static_cast<int16_t>(readShort());
 }
 
-int32_t kivo_Resource::readCount() {
+int32_t kivo_Resource::readCount(int32_t minimumBytes) {
   int32_t n = readShort();
   if (n < 0) fault("negative array count " + std::to_string(n));
+  // A count the rest of the file cannot hold must not size an allocation.
+  if (n > remaining() / minimumBytes) fault("count " + std::to_string(n) + " beyond the data");
   return n;
 }
 
 ArrayRef<int8_t> kivo_Resource::readByteArray() {
-  int32_t n = readCount();
+  int32_t n = readCount(1);
   if (n == 0) return EMPTY_BYTES;
   ArrayRef<int8_t> a = Array<int8_t>::make(n);
   readFully(a.get(), 0, n);
@@ -184,27 +186,24 @@ ArrayRef<int8_t> kivo_Resource::readByteArray() {
 }
 
 ArrayRef<int16_t> kivo_Resource::readShortArray() {
-  int32_t n = readCount();
+  int32_t n = readCount(2);
   if (n == 0) return EMPTY_SHORTS;
-  if (n > (limit - position) / 2) take(2 * n);  // a bad count must not size an allocation
   ArrayRef<int16_t> a = Array<int16_t>::make(n);
   readShorts(a.get(), 0, n);
   return a;
 }
 
 ArrayRef<int32_t> kivo_Resource::readIntArray() {
-  int32_t n = readCount();
+  int32_t n = readCount(4);
   if (n == 0) return EMPTY_INTS;
-  if (n > (limit - position) / 4) take(4 * n);
   ArrayRef<int32_t> a = Array<int32_t>::make(n);
   for (int32_t i = 0; i < n; ++i) (*a)[i] = readInt();
   return a;
 }
 
 ArrayRef<lang_String__ref> kivo_Resource::readStringArray() {
-  int32_t n = readCount();
+  int32_t n = readCount(2);
   if (n == 0) return EMPTY_STRINGS;
-  if (n > (limit - position) / 2) take(2 * n);
   ArrayRef<lang_String__ref> a = Array<lang_String__ref>::make(n);
   for (int32_t i = 0; i < n; ++i) (*a)[i] = readUTF();
   return a;
@@ -220,8 +219,7 @@ kivo_Datum__ref kivo_Resource::readReference() {
 }
 
 ArrayRef<kivo_Datum__ref> kivo_Resource::readDatumTable(kivo_DatumManager* manager) {
-  int32_t n = readCount();
-  if (n > (limit - position) / 2) take(2 * n);
+  int32_t n = readCount(2);
   ArrayRef<kivo_Datum__ref> list = Array<kivo_Datum__ref>::make(n);
   for (int32_t i = 0; i < n; ++i) {
     int32_t id = readShort();

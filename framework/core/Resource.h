@@ -74,5 +74,6 @@ class kivo_Resource : public kivo_Base {
  private:
   // Checks that n more bytes can be read and returns the index of the first.
   int32_t take(int32_t n);
-  int32_t readCount();
+  // An array count: not negative, and each element takes at least minimumBytes.
+  int32_t readCount(int32_t minimumBytes);
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeSchema.h"
 #include "tools/compiler/Compiler.h"
 #include "tools/compiler/StreamWriter.h"
 
@@ -11,30 +12,9 @@ namespace {
 
 using namespace contentc;
 
-// A class of every plain encoding, as the tests' own datum reads it.
+// The probe class and a class that may have only one object.
 Schema testSchema() {
-  Schema s = Schema::standard();
-  ClassSchema probe;
-  probe.name = "Probe";
-  probe.id = 1000;
-  probe.fields = {
-      {"b", Encoding::Byte, "0"},
-      {"ub", Encoding::UnsignedByte, "0"},
-      {"s", Encoding::Short, "0"},
-      {"us", Encoding::UnsignedShort, "0"},
-      {"i", Encoding::Int, "0"},
-      {"scale", Encoding::Int, "1.0", Unit::Fixed},
-      {"flag", Encoding::BooleanByte, "false"},
-      {"bit", Encoding::PackedBoolean, "false"},
-      {"title", Encoding::String, "''", Unit::Plain, "", true},
-      {"bytes", Encoding::ByteArray, "[]"},
-      {"shorts", Encoding::ShortArray, "[]"},
-      {"ints", Encoding::IntArray, "[]"},
-      {"names", Encoding::StringArray, "[]"},
-      {"curve", Encoding::Reference, "c.default", Unit::Plain, "Curve"},
-      {"others", Encoding::ReferenceList, "[]"},
-  };
-  s.add(probe);
+  Schema s = probeSchema();
   ClassSchema single;
   single.name = "Single";
   single.id = 1001;

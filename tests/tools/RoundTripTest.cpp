@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeSchema.h"
 #include "framework/core/Application.h"
 #include "framework/core/AssetDir.h"
 #include "framework/core/DatumManager.h"
@@ -15,8 +16,6 @@
 #include "tools/compiler/Compiler.h"
 
 namespace {
-
-constexpr int32_t PROBE = 1000;
 
 // A test class with one field of every encoding, read in its schema's order.
 struct Probe : kivo_Datum {
@@ -54,36 +53,10 @@ struct TestApplication : kivo_Application {
   kivo_Datum__ref createDatum(int32_t classId) override {
     if (classId == kivo_Curve::CLASS_ID) return new kivo_Curve();
     if (classId == kivo_FontManager::CLASS_ID) return new kivo_FontManager();
-    if (classId == PROBE) return new Probe();
+    if (classId == PROBE_CLASS_ID) return new Probe();
     return kivo_Application::createDatum(classId);
   }
 };
-
-contentc::Schema probeSchema() {
-  using contentc::Encoding;
-  using contentc::Unit;
-  contentc::Schema schema = contentc::Schema::standard();
-  contentc::ClassSchema probe;
-  probe.name = "Probe";
-  probe.id = PROBE;
-  probe.fields = {{"b", Encoding::Byte, "0"},
-                  {"ub", Encoding::UnsignedByte, "0"},
-                  {"s", Encoding::Short, "0"},
-                  {"us", Encoding::UnsignedShort, "0"},
-                  {"i", Encoding::Int, "0"},
-                  {"scale", Encoding::Int, "1.0", Unit::Fixed},
-                  {"flag", Encoding::BooleanByte, "false"},
-                  {"bit", Encoding::PackedBoolean, "false"},
-                  {"title", Encoding::String, "''", Unit::Plain, "", true},
-                  {"bytes", Encoding::ByteArray, "[]"},
-                  {"shorts", Encoding::ShortArray, "[]"},
-                  {"ints", Encoding::IntArray, "[]"},
-                  {"names", Encoding::StringArray, "[]"},
-                  {"curve", Encoding::Reference, std::nullopt, Unit::Plain, "Curve"},
-                  {"others", Encoding::ReferenceList, "[]"}};
-  schema.add(probe);
-  return schema;
-}
 
 const char* const SOURCES[][2] = {
     {"pack.yaml", "filler: {class: Curve, type: step, keys: [[0, 0], [1, 0]]}\n"},
