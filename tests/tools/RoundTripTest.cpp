@@ -206,6 +206,12 @@ TEST_F(RoundTripTest, TheTextTablesTranslateEveryLocalisedField) {
   std::vector<std::string> fr = text["languages"]["fr"].as<std::vector<std::string>>();
   EXPECT_EQ(keys, (std::vector<std::string>{"Play", "Attack", "Defend"}));
   ASSERT_EQ(keys.size(), fr.size());
+  for (const char* table : {"text.keys", "text.fr"}) {
+    kivo_Resource__ref r = kivo_Resource::load(S(table).get());
+    ASSERT_NE(r, nullptr) << table;
+    EXPECT_EQ(r->readStringArray()->length, static_cast<int32_t>(keys.size())) << table;
+    EXPECT_EQ(r->remaining(), 0) << table;
+  }
   for (size_t k = 0; k < keys.size(); ++k) {
     std::string shown = fr[k].empty() ? keys[k] : fr[k];
     EXPECT_EQ(kivo_LC::get(S(keys[k].c_str()).get())->toUtf8(), shown) << keys[k];
