@@ -8,8 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/core/Application.h"
 #include "framework/core/Platform.h"
 #include "framework/gfx/BufferVBO.h"
+#include "framework/gfx/Graphics2D.h"
 #include "framework/gfx/Graphics3D.h"
 #include "framework/gfx/Image.h"
 #include "native/Graphics.h"
@@ -29,8 +31,10 @@ struct Scene {
     kivo_Image::resetQuads();
     kivo_Platform::screenWidth = SIDE;
     kivo_Platform::screenHeight = SIDE;
-    kivo_Graphics3D::init();
-    kivo_Graphics3D::instance->setOrtho(0, SIDE << 16, SIDE << 16, 0, -65536, 65536);
+    kivo_Graphics2D::startup();
+    kivo_Application::canvasWidth = SIDE;
+    kivo_Application::canvasHeight = SIDE;
+    kivo_Platform::graphicsHooks.setProjection(SIDE, SIDE);
     kivo_Graphics3D::instance->setBlending(kivo_Graphics3D::BLEND_PREMULTIPLIED);
     auto* px = static_cast<uint8_t*>(std::malloc(64 * 64 * 4));
     for (int i = 0; i < 64 * 64 * 4; ++i) px[i] = static_cast<uint8_t>(i * 7);
@@ -41,7 +45,9 @@ struct Scene {
     sprites.clear();
     page = nullptr;
     kivo_Image::resetQuads();
+    kivo_Graphics2D::instance = nullptr;
     kivo_Graphics3D::instance = nullptr;
+    kivo_Platform::graphicsHooks = kivo_GraphicsHooks();
   }
 };
 
@@ -54,6 +60,8 @@ void drawFrame(Scene& s, bool rewrite) {
     sprite->drawAt((i * 13) % (SIDE - 8), (i * 29) % (SIDE - 8), 0);
     ++i;
   }
+  // A fade veil over the frame, as a transition draws it.
+  kivo_Platform::graphicsHooks.fillCanvas(0x40000000);
   glFinish();
 }
 

@@ -216,4 +216,52 @@ TEST_F(Graphics3DTest, ErrorNamesAndReportDrainsEveryError) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(Graphics3DTest, MatricesReachGlInColumnOrder) {
+  auto glMatrix = [](GLenum which) {
+    std::vector<float> m(16);
+    glGetFloatv(which, m.data());
+    return m;
+  };
+  // A 16.16 model-view with a translation: GL holds it transposed.
+  kivo_math_Matrix4x__ref x = new kivo_math_Matrix4x();
+  x->m[0] = 2 << 16;
+  x->m[3] = 5 << 16;
+  x->m[7] = -(3 << 15);
+  g3d->setMatrix(x.get());
+  std::vector<float> mv = glMatrix(GL_MODELVIEW_MATRIX);
+  EXPECT_FLOAT_EQ(mv[0], 2.0f);
+  EXPECT_FLOAT_EQ(mv[12], 5.0f);
+  EXPECT_FLOAT_EQ(mv[13], -1.5f);
+
+  // multiplyMatrix multiplies into the projection: P' = P * M.
+  g3d->setOrtho(0, SCREEN << 16, SCREEN << 16, 0, -65536, 65536);
+  const std::vector<float> p = glMatrix(GL_PROJECTION_MATRIX);
+  kivo_math_Matrix4x__ref m = new kivo_math_Matrix4x();
+  m->m[0] = 3 << 15;  // 1.5
+  m->m[1] = 1 << 14;  // 0.25
+  m->m[7] = 7 << 16;
+  g3d->multiplyMatrix(m.get());
+  const std::vector<float> got = glMatrix(GL_PROJECTION_MATRIX);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      double want = 0;  // column-major: element (r, c) at c * 4 + r
+      for (int k = 0; k < 4; ++k) want += double(p[k * 4 + r]) * (m->m[4 * k + c] / 65536.0);
+      EXPECT_NEAR(got[c * 4 + r], want, 1e-6) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(intState(GL_MATRIX_MODE), GL_MODELVIEW);
+}
+
+TEST_F(Graphics3DTest, ScissorTurnsWithAQuarterTurnOfTheScreen) {
+  kv_test::GLRecorder rec;
+  g3d->setScissor(8, 4, 16, 8);
+  g3d->setRotation(0.0f, 1.0f);
+  g3d->setScissor(8, 4, 16, 8);  // reaches GL again: the rotation changed
+  const auto calls = rec.named("glScissor");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].args, (std::vector<int64_t>{8, 4, 16, 8}));
+  // (x, y) -> (64 - y, x) about the centre of the 64 x 64 screen.
+  EXPECT_EQ(calls[1].args, (std::vector<int64_t>{52, 8, 8, 16}));
+}
+
 }  // namespace
