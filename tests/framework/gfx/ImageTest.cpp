@@ -315,4 +315,30 @@ TEST_F(ImageTest, BadBytesRangesAndOversizedImagesGiveNull) {
   EXPECT_FALSE(native_image_load_asset(S("../escape.png").get()));
 }
 
+TEST_F(ImageTest, AnImageWithoutAQuadIsPostedAndGetsOneOnTheMainThread) {
+  kivo_Image__ref image = new kivo_Image();
+  EXPECT_EQ(image->getFirstVertex(), -1);
+  GLRecorder rec;
+  image->drawAt(0, 0, 0);
+  EXPECT_EQ(rec.count("glDrawArrays"), 0u);
+  kivo_Platform::runPosted();
+  EXPECT_EQ(image->getFirstVertex(), 0);
+}
+
+TEST_F(ImageTest, ADroppedTextureIsFreedWhenTheDisposeQueueIsFlushed) {
+  kv_set_dispose_callback(&kivo_Platform::disposeCallback);
+  const int32_t before = kivo_TextureHandle::textureMemoryUsed;
+  uint32_t name = 0;
+  {
+    kivo_Image__ref image = rgba(2, 2, {1, 2, 3, 4});
+    name = image->getTexture()->getName();
+  }
+  EXPECT_EQ(kivo_TextureHandle::textureMemoryUsed - before, 16);  // queued, not yet freed
+  EXPECT_EQ(glIsTexture(name), GL_TRUE);
+  kivo_Platform::flushDisposeQueue();
+  EXPECT_EQ(kivo_TextureHandle::textureMemoryUsed, before);
+  EXPECT_EQ(glIsTexture(name), GL_FALSE);
+  kv_set_dispose_callback(nullptr);
+}
+
 }  // namespace
