@@ -51,7 +51,7 @@ struct Scene {
     std::u16string repertoire;
     for (char16_t c = 0x21; c < 0x7F; ++c) repertoire += c;
     art::BakedFont baked =
-        art::bakeFont({"body", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 22, 0, true, repertoire});
+        art::bakeFont({"body", std::string(art::DEJAVU_FOLDER) + "/DejaVuSans.ttf", 22, 0, true, repertoire});
     art::PackOptions glyphs;
     glyphs.extrude = false;
     glyphs.pageChannels = 2;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace art;
 
-const char* const DEJAVU = "/usr/share/fonts/truetype/dejavu";
+const char* const DEJAVU = DEJAVU_FOLDER;
 
 std::vector<uint8_t> bytes(std::initializer_list<int> v) {
   std::vector<uint8_t> out;

@@ -45,6 +45,9 @@ std::u16string plainRepertoire(const FontRecord& font);
 // The number of glyph table entries the record must have.
 size_t expectedGlyphCount(const FontRecord& font);
 
+// Where Debian's fonts-dejavu-core puts the faces the content is baked from.
+inline constexpr const char* DEJAVU_FOLDER = "/usr/share/fonts/truetype/dejavu";
+
 struct FontSpec {
   std::string name;
   std::string facePath;
