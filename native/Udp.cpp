@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "native/Interfaces.h"
@@ -38,11 +36,11 @@ bool setInt(int fd, int option, int value) {
   return setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) == 0;
 }
 
-// A dotted address from the environment; false when unset or malformed.
-bool envAddress(const char* name, int32_t& out) {
-  const char* v = std::getenv(name);
+// A dotted address from the layer's settings; false when unset or malformed.
+bool settingAddress(const char* name, int32_t& out) {
+  const std::string v = kvplat_setting(name);
   in_addr a{};
-  if (!v || inet_pton(AF_INET, v, &a) != 1) return false;
+  if (v.empty() || inet_pton(AF_INET, v.c_str(), &a) != 1) return false;
   out = static_cast<int32_t>(ntohl(a.s_addr));
   return true;
 }
@@ -116,8 +114,8 @@ void native_udp_close(int32_t& descriptor) {
 }
 
 void native_net_interface_info(int32_t& address, int32_t& broadcast) {
-  if (envAddress("KV_NET_IFADDR", address)) {
-    if (!envAddress("KV_NET_BROADCAST", broadcast)) broadcast = 0;
+  if (settingAddress("KV_NET_IFADDR", address)) {
+    if (!settingAddress("KV_NET_BROADCAST", broadcast)) broadcast = 0;
     return;
   }
   // The real walk would hand the transport a real network to broadcast on.
