@@ -13,6 +13,7 @@ namespace {
 
 constexpr int32_t NODE = 900;
 constexpr int32_t BOOLEANS_PER_NODE = 20;
+constexpr int32_t NOTHING = 901;  // a factory that makes nothing for this id
 
 // A test datum: a short, a reference and twenty packed booleans. It notes what its reference
 // held while it read, to show that forward targets exist but have not read yet.
@@ -33,6 +34,7 @@ KV_REF(Node);
 struct TestApplication : kivo_Application {
   kivo_Datum__ref createDatum(int32_t classId) override {
     if (classId == NODE) return new Node();
+    if (classId == NOTHING) return nullptr;
     return kivo_Application::createDatum(classId);
   }
 };
@@ -168,6 +170,13 @@ TEST_F(DatumTest, LoadReplacesTheTableOnlyWhenTheWholeTableIsRead) {
   kivo_Datum::table = Array<kivo_Datum__ref>::make(1);
   EXPECT_EQ(kivo_Datum::get(0), nullptr);
   kept->next = nullptr;
+}
+
+TEST_F(DatumTest, AFactoryThatMakesNothingFailsTheTable) {
+  kivo_Resource__ref r = readerOver(twoNodes(1, 2, NOTHING));
+  kivo_DatumManager__ref manager = new kivo_DatumManager();
+  KV_EXPECT_THROW(r->readDatumTable(manager.get()), lang_IllegalStateException);
+  EXPECT_EQ(manager->objects, nullptr);
 }
 
 TEST_F(DatumTest, WithoutTheApplicationsFactoryItsClassesAreUnknown) {
