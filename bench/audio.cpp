@@ -30,7 +30,7 @@ class Engine {
     setenv("KV_ASSET_DIR", (dir_.string() + "/").c_str(), 1);
     write("music.ogg", 20.0f);
     write("effect.ogg", 2.0f);
-    native_al_open_mode("loopback", &kivo_Sound::initEngine);
+    native_al_open("loopback", &kivo_Sound::initEngine);
   }
   ~Engine() {
     kivo_Sound::releaseEngine();

@@ -12,7 +12,6 @@
 #include <stb_vorbis.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -94,12 +93,7 @@ stb_vorbis* stream(const native_DecoderFields* d) {
 
 }  // namespace
 
-void native_al_open(void (*startUp)()) {
-  const char* mode = std::getenv("KV_AUDIO");
-  native_al_open_mode(mode ? mode : "default", startUp);
-}
-
-void native_al_open_mode(const char* modeText, void (*startUp)()) {
+void native_al_open(const char* modeText, void (*startUp)(), native_AudioFaults faults) {
   AudioState& s = audio();
   if (s.open) return;
   std::string_view mode = modeText ? modeText : "default";
@@ -109,18 +103,20 @@ void native_al_open_mode(const char* modeText, void (*startUp)()) {
   s.open = true;
   s.suspended = false;
   // One device and one context, opened here; ALUT is not used, so it opens none of its own.
+  const bool deviceFails = faults.openDevice;
+  const bool contextFails = faults.createContext;
   if (s.mode == Mode::Default) {
-    s.device = alcOpenDevice(nullptr);
-    if (s.device) s.context = alcCreateContext(s.device, nullptr);
+    s.device = deviceFails ? nullptr : alcOpenDevice(nullptr);
+    if (s.device && !contextFails) s.context = alcCreateContext(s.device, nullptr);
   } else if (s.mode == Mode::Loopback) {
-    s.device = alcLoopbackOpenDeviceSOFT(nullptr);
+    s.device = deviceFails ? nullptr : alcLoopbackOpenDeviceSOFT(nullptr);
     // The output limiter delays and shapes the signal; tests compare samples, so it is off.
     const ALCint attributes[] = {ALC_FREQUENCY,           NATIVE_AL_RENDER_RATE,
                                  ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
                                  ALC_FORMAT_TYPE_SOFT,     ALC_SHORT_SOFT,
                                  ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,
                                  0};
-    if (s.device) s.context = alcCreateContext(s.device, attributes);
+    if (s.device && !contextFails) s.context = alcCreateContext(s.device, attributes);
     std::string wav = wavOption(mode);
     if (s.context && !wav.empty()) {
       s.wav = std::fopen(wav.c_str(), "wb");

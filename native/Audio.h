@@ -9,6 +9,8 @@
 //   loopback[:wav=FILE]   OpenAL Soft's loopback device at 44100 Hz, stereo, 16-bit; each call of
 //                         native_al_render_frame mixes one frame of samples (optionally appended
 //                         to a WAV file), so playback depends only on the number of frames.
+// KV_FAIL=alcOpenDevice (or alcCreateContext) makes that call fail, as on a machine without sound.
+// The entry point's audio hook reads both settings.
 // All calls belong to the main thread.
 
 #include <cstdint>
@@ -29,12 +31,16 @@ struct native_DecoderFields {
 inline constexpr int32_t NATIVE_AL_RENDER_RATE = 44100;
 inline constexpr int32_t NATIVE_AL_FRAME_SAMPLES = 1470;
 
-// Opens the device and context as KV_AUDIO says and makes the context current, then runs
-// startUp (the sound engine's set-up) whether or not a context exists: without one its calls
-// are no-ops. A second open while open only runs nothing.
-void native_al_open(void (*startUp)());
-// The same with the mode given as text (the KV_AUDIO syntax), for tests and tools.
-void native_al_open_mode(const char* mode, void (*startUp)());
+// Calls to make fail, standing for a machine without sound (the platform's KV_FAIL names them).
+struct native_AudioFaults {
+  bool openDevice = false;
+  bool createContext = false;
+};
+
+// Opens the device and context for the mode (KV_AUDIO's syntax; null is the default device) and
+// makes the context current, then runs startUp (the sound engine's set-up) whether or not a
+// context exists: without one its calls are no-ops. A second open while open does nothing.
+void native_al_open(const char* mode, void (*startUp)(), native_AudioFaults faults = {});
 // Pause: updates deferred, no context current, the device's output paused.
 void native_al_suspend();
 // Resume: device output on, context current and processed again.

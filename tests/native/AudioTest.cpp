@@ -134,8 +134,8 @@ class ContextTest : public ::testing::Test {
 };
 
 TEST_F(ContextTest, LoopbackLifecycleOpensPausesAndCloses) {
-  native_al_open_mode("loopback", countStartUp);
-  native_al_open_mode("loopback", countStartUp);  // already open: nothing more
+  native_al_open("loopback", countStartUp);
+  native_al_open("loopback", countStartUp);  // already open: nothing more
   ASSERT_TRUE(native_al_has_context());
   EXPECT_EQ(startUps, 1);
   EXPECT_NE(native_al_get_string(AL_VERSION), nullptr);
@@ -161,7 +161,7 @@ TEST_F(ContextTest, LoopbackLifecycleOpensPausesAndCloses) {
 }
 
 TEST_F(ContextTest, NoneModeRunsTheStartUpWithEveryCallANoOp) {
-  native_al_open_mode("none", countStartUp);
+  native_al_open("none", countStartUp);
   EXPECT_EQ(startUps, 1);
   EXPECT_FALSE(native_al_has_context());
   auto names = Array<int32_t>::make(8);
@@ -178,7 +178,7 @@ TEST_F(ContextTest, NoneModeRunsTheStartUpWithEveryCallANoOp) {
 }
 
 TEST_F(ContextTest, UnqueueRemovesProcessedBuffers) {
-  native_al_open_mode("loopback", nullptr);
+  native_al_open("loopback", nullptr);
   auto names = Array<int32_t>::make(5);
   native_al_gen_buffer(4, names.get(), 1);
   EXPECT_EQ(names->at(0), 0);
@@ -203,7 +203,7 @@ TEST_F(ContextTest, UnqueueRemovesProcessedBuffers) {
 TEST_F(ContextTest, LoopbackWritesTheRenderedFramesAsWav) {
   std::string wav = (std::filesystem::temp_directory_path() /
                      ("kv-audio-" + std::to_string(getpid()) + ".wav")).string();
-  native_al_open_mode(("loopback:wav=" + wav).c_str(), nullptr);
+  native_al_open(("loopback:wav=" + wav).c_str(), nullptr);
   playConstant(1234);
   native_al_render_frame();
   native_al_render_frame();
@@ -227,6 +227,19 @@ TEST_F(ContextTest, LoopbackWritesTheRenderedFramesAsWav) {
   EXPECT_NEAR(last, 1234, 1);
 }
 
+TEST_F(ContextTest, AFailedDeviceOrContextLeavesEveryCallANoOp) {
+  for (native_AudioFaults faults : {native_AudioFaults{true, false}, native_AudioFaults{false, true}}) {
+    startUps = 0;
+    native_al_open("loopback", countStartUp, faults);
+    EXPECT_EQ(startUps, 1);
+    EXPECT_FALSE(native_al_has_context());
+    EXPECT_EQ(native_al_gen_buffer_2(), 0);
+    std::vector<int16_t> out(2, 5);
+    EXPECT_FALSE(native_al_render(out.data(), 1));
+    native_al_close();
+  }
+}
+
 TEST(NoDevice, OpenFailsCheckedAndTheProgramRunsSilent) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // A fresh process, so OpenAL reads a driver list with no usable backend.
@@ -234,7 +247,7 @@ TEST(NoDevice, OpenFailsCheckedAndTheProgramRunsSilent) {
       {
         setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
         unsetenv("KV_AUDIO");
-        native_al_open(countStartUp);
+        native_al_open(nullptr, countStartUp);
         bool ok = !native_al_has_context() && startUps == 1 && native_al_gen_source_2() == 0;
         native_al_suspend();
         native_al_resume();

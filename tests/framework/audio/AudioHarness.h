@@ -16,6 +16,13 @@
 #include "support/Expect.h"
 #include "support/SoundFixture.h"
 
+// The largest magnitude of the samples from index `from`.
+inline int loudest(const std::vector<int16_t>& s, size_t from = 0) {
+  int m = 0;
+  for (size_t i = from; i < s.size(); ++i) m = std::max(m, std::abs(static_cast<int>(s[i])));
+  return m;
+}
+
 // Counts the events a sound fires.
 class EventCounter : public kivo_EventListener {
  public:
@@ -31,7 +38,7 @@ class EngineTest : public SoundAssetTest {
  protected:
   void SetUp() override {
     SoundAssetTest::SetUp();
-    native_al_open_mode(mode(), &kivo_Sound::initEngine);
+    native_al_open(mode(), &kivo_Sound::initEngine);
   }
   void TearDown() override {
     kivo_Sound::releaseEngine();
@@ -56,11 +63,6 @@ class EngineTest : public SoundAssetTest {
   }
   std::vector<int16_t> lastFrame() const {
     return {heard.end() - 2 * NATIVE_AL_FRAME_SAMPLES, heard.end()};
-  }
-  static int loudest(const std::vector<int16_t>& s, size_t from = 0) {
-    int m = 0;
-    for (size_t i = from; i < s.size(); ++i) m = std::max(m, std::abs(static_cast<int>(s[i])));
-    return m;
   }
   // Index of the first value of `got` (from `from`) that is not gain x want[(start + i) % n]
   // within the output's dither; -1 when all match. `want` repeats when wrap is set.
