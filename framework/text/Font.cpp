@@ -116,6 +116,11 @@ kivo_TextBuffer__ref kivo_Font::wrapTextRange(int32_t maxWidth, lang_String* tex
 void kivo_Font::loadAll(lang_String* name) {
   kivo_Resource__ref reader = kivo_Resource::load(name);
   if (!reader) return;
+  readAll(reader.get());
+  reader->close();
+}
+
+void kivo_Font::readAll(kivo_Resource* reader) {
   kivo_DatumManager__ref factory = new kivo_DatumManager();
   int32_t n = reader->readShort();
   if (n < 0) kv_throw<lang_IllegalStateException>(std::string_view("font table: negative font count"));
@@ -136,8 +141,7 @@ void kivo_Font::loadAll(lang_String* name) {
     (*table)[i] = font;
   }
   reader->readShort();
-  for (int32_t i = 0; i < n; ++i) (*table)[i]->read(reader.get());
-  reader->close();
+  for (int32_t i = 0; i < n; ++i) (*table)[i]->read(reader);
   fonts = table;
 }
 

@@ -34,6 +34,8 @@ class kivo_Font : public kivo_Datum {
   // Reads the font table of asset `name` into `fonts`; a missing file changes nothing. A class
   // identifier that makes no font is refused (lang_IllegalStateException) and the table kept.
   static void loadAll(lang_String* name);
+  // The font table from a reader; `fonts` is replaced only when the whole table reads.
+  static void readAll(kivo_Resource* reader);
   // Throws lang_IndexOutOfBoundsException outside the table (or before it is loaded).
   static kivo_Font__ref byIndex(int32_t index);
   static kivo_TextBuffer* scratchText(lang_String* s);

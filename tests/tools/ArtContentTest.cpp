@@ -93,39 +93,33 @@ TEST_F(ArtContentTest, AtlasesSpritesFontsAndListsReadBack) {
     }
   }
 
-  // The font table: its own layout, then every record.
-  readWhole(kivo_literals::FONT_TABLE, [&](kivo_Resource* r) {
-    kivo_DatumManager__ref factory = new kivo_DatumManager();
-    int32_t n = r->readShort();
-    ASSERT_EQ(n, static_cast<int32_t>(manifest["fonts"].size()));
-    std::vector<kivo_Datum__ref> fonts;
-    for (int32_t i = 0; i < n; ++i) fonts.push_back(factory->createDatum(r->readShort()));
-    r->readShort();
-    for (auto& f : fonts) f->read(r);
-    for (int32_t i = 0; i < n; ++i) {
-      const YAML::Node& m = manifest["fonts"][static_cast<size_t>(i)];
-      auto* b = dynamic_cast<kivo_BitmapFont*>(fonts[static_cast<size_t>(i)].get());
-      SCOPED_TRACE(m["name"].as<std::string>());
-      if (m["kind"].as<std::string>() == "system") {
-        EXPECT_NE(dynamic_cast<kivo_SystemFont*>(fonts[static_cast<size_t>(i)].get()), nullptr);
-        continue;
-      }
-      ASSERT_NE(b, nullptr);
-      EXPECT_EQ(b->name->toUtf8(), m["name"].as<std::string>());
-      EXPECT_EQ(b->chars->toUtf8(), m["ownChars"].as<std::string>());
-      EXPECT_EQ(b->lineHeight, m["lineHeight"].as<int>());
-      EXPECT_EQ(b->topOffset, m["topOffset"].as<int>());
-      EXPECT_EQ(b->lineGap, m["lineGap"].as<int>());
-      EXPECT_EQ(b->spacing, m["spacing"].as<int>());
-      EXPECT_EQ(b->spaceWidth, m["spaceWidth"].as<int>());
-      EXPECT_EQ(b->antialias, m["antialias"].as<bool>());
-      EXPECT_EQ(numbers(b->glyphs), numbers(m["glyphs"]));
-      // What the screens draw: digits, signs and letters.
-      for (char16_t c : std::u16string_view(u"0123456789-%+ABCXYZabcxyz!?.,")) {
-        EXPECT_GE(b->findGlyph(c, false), 0) << static_cast<char>(c);
-      }
+  readWhole(kivo_literals::FONT_TABLE, [](kivo_Resource* r) { kivo_Font::readAll(r); });
+  ASSERT_NE(kivo_Font::fonts, nullptr);
+  ASSERT_EQ(kivo_Font::fonts->length, static_cast<int32_t>(manifest["fonts"].size()));
+  for (int32_t i = 0; i < kivo_Font::fonts->length; ++i) {
+    const YAML::Node& m = manifest["fonts"][static_cast<size_t>(i)];
+    kivo_Font* f = (*kivo_Font::fonts)[i].get();
+    SCOPED_TRACE(m["name"].as<std::string>());
+    if (m["kind"].as<std::string>() == "system") {
+      EXPECT_NE(dynamic_cast<kivo_SystemFont*>(f), nullptr);
+      continue;
     }
-  });
+    auto* b = dynamic_cast<kivo_BitmapFont*>(f);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->name->toUtf8(), m["name"].as<std::string>());
+    EXPECT_EQ(b->chars->toUtf8(), m["ownChars"].as<std::string>());
+    EXPECT_EQ(b->lineHeight, m["lineHeight"].as<int>());
+    EXPECT_EQ(b->topOffset, m["topOffset"].as<int>());
+    EXPECT_EQ(b->lineGap, m["lineGap"].as<int>());
+    EXPECT_EQ(b->spacing, m["spacing"].as<int>());
+    EXPECT_EQ(b->spaceWidth, m["spaceWidth"].as<int>());
+    EXPECT_EQ(b->antialias, m["antialias"].as<bool>());
+    EXPECT_EQ(numbers(b->glyphs), numbers(m["glyphs"]));
+    // What the screens draw: digits, signs and letters.
+    for (char16_t c : std::u16string_view(u"0123456789-%+ABCXYZabcxyz!?.,")) {
+      EXPECT_GE(b->findGlyph(c, false), 0) << static_cast<char>(c);
+    }
+  }
 
   for (const auto& entry : manifest["lists"]) {
     std::string name = entry.first.as<std::string>();
