@@ -1,5 +1,6 @@
 // The real start-up, loop and shutdown with a test application that plays effects and music
-// every few frames for a scripted minute: silent without a device, heard on the loopback device.
+// every few frames for a scripted minute with a pause in the middle: silent without a device,
+// heard on the loopback device.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -46,7 +47,7 @@ class SoundApp : public kivo_Application {
 };
 
 // The child's side: the program's run with the given environment; exits 0 only when the program
-// returned 0 and closed audio.
+// returned 0, paused and resumed, and closed audio.
 // The child's own asset folder (made by its own set-up) goes with it.
 [[noreturn]] void runChild(const std::filesystem::path& dir, const std::map<std::string, std::string>& env) {
   const std::string sandbox = (dir / "sandbox").string();
@@ -56,15 +57,25 @@ class SoundApp : public kivo_Application {
   setenv("KV_SANDBOX", sandbox.c_str(), 1);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   unsetenv("KV_FAIL");
+  // Half-way the window goes inactive (the program pauses, audio suspended) and comes back.
+  const std::string script = (dir / "script.txt").string();
+  const std::string trace = (dir / "trace.txt").string();
+  std::ofstream(script) << "900 nav inactive\n900 nav active\n";
+  setenv("KV_SCRIPT", script.c_str(), 1);
+  setenv("KV_SCRIPT_END", "continue", 1);
+  setenv("KV_TRACE", trace.c_str(), 1);
   for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
   kivo_Platform::applicationFactory = []() -> kivo_Application* { return new SoundApp(); };
   char name[] = "program";
   char* argv[] = {name, nullptr};
   int code = kv_main(1, argv);
   std::fflush(stdout);
+  std::ifstream in(trace);
+  const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const bool paused = lines.find("pause") != std::string::npos && lines.find("resume") != std::string::npos;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  std::_Exit(code == 0 && !native_al_has_context() ? 0 : 3);
+  std::_Exit(code != 0 ? 3 : native_al_has_context() ? 4 : !paused ? 5 : 0);
 }
 
 class ProgramTest : public SoundAssetTest {
