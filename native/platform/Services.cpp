@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,11 @@ void openWithDesktop(const std::string& uri) {
     std::fprintf(stderr, "cannot start xdg-open for %s\n", uri.c_str());
     return;
   }
-  // xdg-open returns once it has handed the link on; reap it so no zombie stays.
-  int status;
-  waitpid(pid, &status, 0);
+  // Never wait on the main thread: a helper thread reaps the child so no zombie stays.
+  std::thread([pid] {
+    int status;
+    waitpid(pid, &status, 0);
+  }).detach();
 }
 
 }  // namespace

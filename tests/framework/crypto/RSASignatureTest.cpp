@@ -21,6 +21,18 @@ ArrayRef<int8_t> flipped(Array<int8_t>* a, int32_t byte, int bit) {
   return c;
 }
 
+// n + delta over big-endian bytes, carrying or borrowing through every byte (keys are random, so
+// the last byte of n can be 0x01 or 0xFF).
+ArrayRef<int8_t> offsetBy(Array<int8_t>* n, int delta) {
+  ArrayRef<int8_t> c = bytesOf(toRaw(n));
+  for (int32_t i = c->length - 1; i >= 0 && delta != 0; --i) {
+    int v = static_cast<uint8_t>((*c)[i]) + delta;
+    delta = v < 0 ? -1 : (v > 0xFF ? 1 : 0);
+    (*c)[i] = static_cast<int8_t>(v & 0xFF);
+  }
+  return c;
+}
+
 class RSASignatureTest : public testing::TestWithParam<int> {};
 
 TEST_P(RSASignatureTest, AgreesWithOpenSSL) {
@@ -48,8 +60,7 @@ TEST_P(RSASignatureTest, BoundarySignaturesFailAndLeaveNothingBehind) {
   const int32_t length = (GetParam() + 7) / 8;
   const std::string message = "login reply";
   ArrayRef<int8_t> good = opensslSign(k, message, "sha256");
-  ArrayRef<int8_t> above = bytesOf(toRaw(k.modulusBytes.get()));
-  (*above)[length - 1] = static_cast<int8_t>((*above)[length - 1] + 1);  // n is odd: no carry
+  ArrayRef<int8_t> above = offsetBy(k.modulusBytes.get(), +1);
   struct Case {
     const char* name;
     ArrayRef<int8_t> signature;
@@ -87,8 +98,7 @@ TEST(RSASignatureRawTest, ModPowMatchesOpenSSLsRawOperation) {
                                 " -pkeyopt rsa_padding_mode:none -in " + shellQuoted(sig));
     EXPECT_EQ(toHex(v->publicOp(s.get()).get()), toHex(bytesOf(recovered).get()));
     // (m^d)^e = m, with m near the top of the range.
-    ArrayRef<int8_t> m = bytesOf(toRaw(k.modulusBytes.get()));
-    (*m)[m->length - 1] = static_cast<int8_t>((*m)[m->length - 1] - 2);
+    ArrayRef<int8_t> m = offsetBy(k.modulusBytes.get(), -2);
     EXPECT_EQ(toHex(v->publicOp(v->privateOp(m.get()).get()).get()), toHex(m.get()));
   }
 }
