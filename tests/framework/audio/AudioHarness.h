@@ -64,14 +64,16 @@ class EngineTest : public SoundAssetTest {
   std::vector<int16_t> lastFrame() const {
     return {heard.end() - 2 * NATIVE_AL_FRAME_SAMPLES, heard.end()};
   }
-  // Index of the first value of `got` (from `from`) that is not gain x want[(start + i) % n]
-  // within the output's dither; -1 when all match. `want` repeats when wrap is set.
+  // Index of the first value of `got` (from `from`) that is not gain x want[i % n]
+  // within the output's dither (or the tolerance given); -1 when all match. `want` repeats when
+  // wrap is set.
   static long firstMismatch(const std::vector<int16_t>& got, size_t from, size_t count,
-                            const std::vector<int16_t>& want, float gain = 1.0f, bool wrap = false) {
+                            const std::vector<int16_t>& want, float gain = 1.0f, bool wrap = false,
+                            double tolerance = 1.5) {
     for (size_t i = 0; i < count; ++i) {
       if (!wrap && i >= want.size()) return static_cast<long>(i);
       double expected = gain * want[i % want.size()];
-      if (std::abs(got[from + i] - expected) > 1.5) return static_cast<long>(i);
+      if (std::abs(got[from + i] - expected) > tolerance) return static_cast<long>(i);
     }
     return -1;
   }

@@ -49,6 +49,39 @@ TEST_F(EffectTest, OutputIsTheDecodedSoundAtTheEffectsGain) {
   }
 }
 
+TEST_F(EffectTest, MonoOutputIsTheDecodedSoundPannedToTheCentre) {
+  // OpenAL's level for a centred mono source, measured on a plain source of a constant.
+  auto level = Array<int8_t>::make(2 * 4410);
+  for (int32_t i = 0; i < 4410; ++i) reinterpret_cast<int16_t*>(level->data)[i] = 10000;
+  int32_t buffer = native_al_gen_buffer_2();
+  native_al_buffer_data(buffer, AL_FORMAT_MONO16, level.get(), level->length, 44100);
+  int32_t source = native_al_gen_source_2();
+  native_al_source_i(source, AL_BUFFER, buffer);
+  native_al_source_play(source);
+  frame();
+  double sum = 0;
+  for (size_t i = 200; i < 2200; i += 2) sum += heard[i];
+  const float centre = static_cast<float>(sum / 1000 / 10000.0);
+  ASSERT_GT(centre, 0.5f);
+  ASSERT_LT(centre, 0.75f);
+  frames(3);
+
+  sound::Decoded want = writeOgg("mono.ogg", 1, 44100, 2000);
+  kivo_SoundEffect__ref e = effect("mono.ogg");
+  kivo_Platform::setVolume(1, 80);
+  e->play();
+  size_t at = heard.size();
+  frames(2);
+  std::vector<int16_t> left, right;
+  for (size_t i = 0; i < want.samples.size(); ++i) {
+    left.push_back(heard[at + 2 * i]);
+    right.push_back(heard[at + 2 * i + 1]);
+  }
+  // Within the dither and the measured level's own rounding.
+  EXPECT_EQ(firstMismatch(left, 0, left.size(), want.samples, 0.8f * centre, false, 2.5), -1);
+  EXPECT_EQ(firstMismatch(right, 0, right.size(), left, 1.0f, false, 2.0), -1);
+}
+
 // Pool scripts: each step plays or stops an effect, or runs frames, then the busy mask and the
 // effects' source indexes must be as given. Effects 0..8 last 2 s, 9 and 10 are short (1000
 // sample frames), 11 loops although short.
