@@ -150,12 +150,12 @@ TEST(NameListTest, PairsAndPlainNames) {
 }
 
 TEST(FontBakerTest, MetricsFollowTheFace) {
-  FontSpec spec{"t", std::string(DEJAVU) + "/DejaVuSans.ttf", 24, 1, true, u"Hi.\u00E9"};
-  BakedFont f = bakeFont(spec);
+  FontSpec font{"t", std::string(DEJAVU) + "/DejaVuSans.ttf", 24, 1, true, u"Hi.\u00E9"};
+  BakedFont f = bakeFont(font);
   const FontRecord& r = f.record;
   ASSERT_EQ(r.glyphs.size(), 4u);
   ASSERT_EQ(f.glyphs.size(), 4u);
-  EXPECT_EQ(r.ownChars, spec.repertoire);
+  EXPECT_EQ(r.ownChars, font.repertoire);
   EXPECT_FALSE(r.letters || r.altLetters || r.extraChars || r.accents);
   EXPECT_GT(r.lineHeight, 24);
   EXPECT_LT(r.lineHeight, 32);

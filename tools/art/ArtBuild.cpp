@@ -226,10 +226,10 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
             if (file.find('/') != std::string::npos || file.find("..") != std::string::npos) {
               throw ArtError("a face is a file name of the font folder");
             }
-            FontSpec spec{name, (fs::path(fontFolder) / file).string(), number(f["size"], 4, 200, "size"),
+            FontSpec font{name, (fs::path(fontFolder) / file).string(), number(f["size"], 4, 200, "size"),
                           f["spacing"] ? number(f["spacing"], 0, 16, "spacing") : 0,
                           !f["antialias"] || f["antialias"].as<bool>(), baseRepertoire};
-            BakedFont baked = bakeFont(spec);
+            BakedFont baked = bakeFont(font);
             PackOptions options;
             options.extrude = false;
             options.pageChannels = 2;

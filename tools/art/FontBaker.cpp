@@ -51,15 +51,15 @@ int signedByte(int v, const std::string& what, const std::string& font) {
 
 }  // namespace
 
-BakedFont bakeFont(const FontSpec& spec) {
-  if (spec.pixelSize < 4 || spec.pixelSize > 200) throw ArtError("font " + spec.name + ": size outside 4..200");
+BakedFont bakeFont(const FontSpec& font) {
+  if (font.pixelSize < 4 || font.pixelSize > 200) throw ArtError("font " + font.name + ": size outside 4..200");
   FtLibrary ft;
   FtFace face;
-  if (FT_New_Face(ft.lib, spec.facePath.c_str(), 0, &face.face)) {
-    throw ArtError("font " + spec.name + ": the face " + spec.facePath + " cannot be read");
+  if (FT_New_Face(ft.lib, font.facePath.c_str(), 0, &face.face)) {
+    throw ArtError("font " + font.name + ": the face " + font.facePath + " cannot be read");
   }
-  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(spec.pixelSize))) {
-    throw ArtError("font " + spec.name + ": the face has no size " + std::to_string(spec.pixelSize));
+  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(font.pixelSize))) {
+    throw ArtError("font " + font.name + ": the face has no size " + std::to_string(font.pixelSize));
   }
   const FT_Size_Metrics& m = face.face->size->metrics;
   const int asc = static_cast<int>(std::ceil(m.ascender / 64.0));
@@ -68,35 +68,35 @@ BakedFont bakeFont(const FontSpec& spec) {
 
   BakedFont out;
   FontRecord& r = out.record;
-  r.name = spec.name;
-  r.ownChars = spec.repertoire;
+  r.name = font.name;
+  r.ownChars = font.repertoire;
   r.lineHeight = asc - desc;
   r.topOffset = 0;
   r.lineGap = std::clamp(height - r.lineHeight, 0, 127);
-  r.spacing = signedByte(spec.spacing, "spacing", spec.name);
-  r.antialias = spec.antialias;
+  r.spacing = signedByte(font.spacing, "spacing", font.name);
+  r.antialias = font.antialias;
 
   auto load = [&](char32_t ch) {
     FT_UInt index = FT_Get_Char_Index(face.face, ch);
     if (index == 0) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(ch));
-      throw ArtError("font " + spec.name + ": the face has no glyph for " + buf);
+      throw ArtError("font " + font.name + ": the face has no glyph for " + buf);
     }
     if (FT_Load_Glyph(face.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
-      throw ArtError("font " + spec.name + ": a glyph cannot be rendered");
+      throw ArtError("font " + font.name + ": a glyph cannot be rendered");
     }
     return face.face->glyph;
   };
   FT_GlyphSlot space = load(U' ');
-  r.spaceAdvance = signedByte(static_cast<int>(std::lround(space->advance.x / 64.0)) - r.spacing, "space advance", spec.name);
+  r.spaceAdvance = signedByte(static_cast<int>(std::lround(space->advance.x / 64.0)) - r.spacing, "space advance", font.name);
 
-  for (size_t i = 0; i < spec.repertoire.size(); ++i) {
-    char16_t ch = spec.repertoire[i];
+  for (size_t i = 0; i < font.repertoire.size(); ++i) {
+    char16_t ch = font.repertoire[i];
     if (ch == u' ' || ch == u'\u00A0' || ch == u'\n' || (ch >= 0xD800 && ch <= 0xDFFF)) {
-      throw ArtError("font " + spec.name + ": the repertoire may not hold spaces, line feeds or surrogates");
+      throw ArtError("font " + font.name + ": the repertoire may not hold spaces, line feeds or surrogates");
     }
-    if (spec.repertoire.find(ch) != i) throw ArtError("font " + spec.name + ": a character is listed twice");
+    if (font.repertoire.find(ch) != i) throw ArtError("font " + font.name + ": a character is listed twice");
     FT_GlyphSlot g = load(ch);
     const FT_Bitmap& bm = g->bitmap;
     int adv = static_cast<int>(std::lround(g->advance.x / 64.0));

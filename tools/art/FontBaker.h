@@ -64,7 +64,7 @@ struct BakedFont {
 
 // Throws ArtError for a face that cannot be read, a character the face lacks, or metrics that do
 // not fit the record.
-BakedFont bakeFont(const FontSpec& spec);
+BakedFont bakeFont(const FontSpec& font);
 
 // The faults of a table against the font atlas (empty when none): glyph counts against the
 // repertoire, regions that do not exist, glyphs off the page of glyph 0.

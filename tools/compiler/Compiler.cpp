@@ -151,15 +151,15 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
     for (const Field& f : b.record.fields) {
       if (f.value.encoding != Encoding::Reference && f.value.encoding != Encoding::ReferenceList) continue;
       std::vector<std::string> names = f.value.encoding == Encoding::Reference ? std::vector<std::string>{f.value.text} : f.value.texts;
-      const FieldSpec* spec = specOf(*b.schema, f.name);
+      const FieldSpec* field = specOf(*b.schema, f.name);
       for (const std::string& target : names) {
         auto found = byName.find(target);
         if (found == byName.end()) {
           ctx.error(f.name + ": no object is named '" + target + "'");
-        } else if (spec && !spec->targetClass.empty() && objects[found->second].schema &&
-                   objects[found->second].schema->name != spec->targetClass) {
+        } else if (field && !field->targetClass.empty() && objects[found->second].schema &&
+                   objects[found->second].schema->name != field->targetClass) {
           ctx.error(f.name + ": '" + target + "' is a " + objects[found->second].schema->name + ", not a " +
-                    spec->targetClass);
+                    field->targetClass);
         }
       }
     }

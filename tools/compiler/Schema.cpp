@@ -35,10 +35,10 @@ Range rangeOf(Encoding e) {
 
 std::string scalarText(const YAML::Node& node) { return node.IsScalar() ? node.Scalar() : std::string(); }
 
-std::optional<int64_t> number(const FieldSpec& spec, const YAML::Node& node, const std::string& what,
+std::optional<int64_t> number(const FieldSpec& field, const YAML::Node& node, const std::string& what,
                               BuildContext& ctx) {
-  Range r = rangeOf(spec.encoding);
-  if (spec.unit == Unit::Fixed) {
+  Range r = rangeOf(field.encoding);
+  if (field.unit == Unit::Fixed) {
     std::optional<int64_t> v = fixedNumber(node, what, ctx);
     if (v && (*v < r.lo || *v > r.hi)) {
       ctx.error(what + ": " + scalarText(node) + " does not fit its field");
@@ -114,17 +114,17 @@ std::optional<int64_t> fixedNumber(const YAML::Node& node, const std::string& wh
   return static_cast<int64_t>(scaled);
 }
 
-Value convertField(const FieldSpec& spec, const YAML::Node& node, BuildContext& ctx) {
+Value convertField(const FieldSpec& field, const YAML::Node& node, BuildContext& ctx) {
   Value v;
-  v.encoding = spec.encoding;
-  const std::string& what = spec.name;
-  switch (spec.encoding) {
+  v.encoding = field.encoding;
+  const std::string& what = field.name;
+  switch (field.encoding) {
     case Encoding::Byte:
     case Encoding::UnsignedByte:
     case Encoding::Short:
     case Encoding::UnsignedShort:
     case Encoding::Int:
-      v.number = number(spec, node, what, ctx).value_or(0);
+      v.number = number(field, node, what, ctx).value_or(0);
       break;
     case Encoding::BooleanByte:
     case Encoding::PackedBoolean: {
@@ -148,7 +148,7 @@ Value convertField(const FieldSpec& spec, const YAML::Node& node, BuildContext& 
     case Encoding::IntArray:
       if (sequence(node, what, ctx)) {
         for (size_t i = 0; i < node.size(); ++i) {
-          v.numbers.push_back(number(spec, node[i], what + "[" + std::to_string(i) + "]", ctx).value_or(0));
+          v.numbers.push_back(number(field, node[i], what + "[" + std::to_string(i) + "]", ctx).value_or(0));
         }
       }
       break;
@@ -176,19 +176,19 @@ Value convertField(const FieldSpec& spec, const YAML::Node& node, BuildContext& 
 
 void buildFields(const ClassSchema& schema, const YAML::Node& source, Record& record, BuildContext& ctx) {
   std::set<std::string> known = {"class", "index"};
-  for (const FieldSpec& spec : schema.fields) {
-    known.insert(spec.name);
-    const YAML::Node given = source[spec.name];
-    if (!given && !spec.defaultValue) {
-      ctx.error("missing field '" + spec.name + "'");
+  for (const FieldSpec& field : schema.fields) {
+    known.insert(field.name);
+    const YAML::Node given = source[field.name];
+    if (!given && !field.defaultValue) {
+      ctx.error("missing field '" + field.name + "'");
       continue;
     }
-    Value v = convertField(spec, given ? given : YAML::Load(*spec.defaultValue), ctx);
-    if (spec.localized) {
-      if (spec.encoding == Encoding::String) record.localized.push_back(v.text);
-      if (spec.encoding == Encoding::StringArray) record.localized.insert(record.localized.end(), v.texts.begin(), v.texts.end());
+    Value v = convertField(field, given ? given : YAML::Load(*field.defaultValue), ctx);
+    if (field.localized) {
+      if (field.encoding == Encoding::String) record.localized.push_back(v.text);
+      if (field.encoding == Encoding::StringArray) record.localized.insert(record.localized.end(), v.texts.begin(), v.texts.end());
     }
-    record.fields.push_back({spec.name, std::move(v)});
+    record.fields.push_back({field.name, std::move(v)});
   }
   for (const auto& entry : source) {
     std::string key = entry.first.as<std::string>();

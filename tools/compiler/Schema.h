@@ -95,7 +95,7 @@ struct ClassSchema {
 };
 
 // Converts the source value of one field; reports errors and returns a zero value on failure.
-Value convertField(const FieldSpec& spec, const YAML::Node& node, BuildContext& ctx);
+Value convertField(const FieldSpec& field, const YAML::Node& node, BuildContext& ctx);
 // Every field of the schema from the source, in order, refusing keys the schema does not know.
 void buildFields(const ClassSchema& schema, const YAML::Node& source, Record& record, BuildContext& ctx);
 // A whole number of the source in [lo, hi].
