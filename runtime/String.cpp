@@ -6,6 +6,7 @@
 
 #include "runtime/IndexOutOfBoundsException.h"
 #include "runtime/RuntimeException.h"
+#include "runtime/Utf8.h"
 
 namespace {
 
@@ -53,41 +54,7 @@ lang_String__ref lang_String::fromUtf16(std::u16string_view s) {
 
 lang_String__ref lang_String::fromUtf8(std::string_view s) {
   std::u16string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    uint32_t cp = 0xFFFD;
-    size_t need = 0;
-    uint32_t min = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, need = 1, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, need = 2, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, need = 3, min = 0x10000;
-    }
-    ++i;
-    if (b >= 0x80 && need == 0) {
-      cp = 0xFFFD;
-    } else if (need > 0) {
-      size_t k = 0;
-      while (k < need && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) {
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-        ++i, ++k;
-      }
-      if (k < need || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
+  kv_decode_utf8(s, out);
   return fromUtf16(out);
 }
 

@@ -1,5 +1,7 @@
 #include "tools/compiler/StreamWriter.h"
 
+#include "runtime/Utf8.h"
+
 namespace contentc {
 
 namespace {
@@ -15,42 +17,8 @@ void checkRange(int64_t v, int64_t lo, int64_t hi, const char* what) {
 
 std::u16string utf16FromUtf8(std::string_view s) {
   std::u16string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    uint8_t b = static_cast<uint8_t>(s[i]);
-    int need = 0;
-    uint32_t cp = 0, min = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, need = 1, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, need = 2, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, need = 3, min = 0x10000;
-    } else {
-      throw WriteError("malformed UTF-8 at byte " + std::to_string(i));
-    }
-    if (i + static_cast<size_t>(need) >= s.size() && need > 0) {
-      throw WriteError("UTF-8 sequence cut at byte " + std::to_string(i));
-    }
-    for (int k = 1; k <= need; ++k) {
-      uint8_t c = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) throw WriteError("malformed UTF-8 at byte " + std::to_string(i));
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      throw WriteError("malformed UTF-8 at byte " + std::to_string(i));
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 | (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += static_cast<size_t>(need) + 1;
-  }
+  size_t at = 0;
+  if (!kv_decode_utf8(s, out, &at)) throw WriteError("malformed UTF-8 at byte " + std::to_string(at));
   return out;
 }
 
