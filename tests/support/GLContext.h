@@ -95,6 +95,18 @@ class GLContext {
   EGLContext context_ = EGL_NO_CONTEXT;
 };
 
+// Raw GL drawing in pixels, y down, with vertex arrays on and the given colour: for tests that
+// draw without the framework's state cache.
+inline void pixelProjection(int width, int height, GLubyte r, GLubyte g, GLubyte b) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrthof(0, static_cast<GLfloat>(width), static_cast<GLfloat>(height), 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glColor4ub(r, g, b, 255);
+}
+
 // |a - b| <= tolerance in each of the three channels.
 inline bool near_rgb(uint32_t a, uint32_t b, int tolerance) {
   for (int shift = 0; shift <= 16; shift += 8) {

@@ -34,13 +34,7 @@ TEST_F(BufferTest, QuadDrawnAtOffsetsIsIdenticalThroughBothKinds) {
   for (bool vbo : {true, false}) {
     SCOPED_TRACE(vbo ? "VBO" : "client memory");
     kivo_Buffer::USE_VBO = vbo;
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrthof(0, 64, 64, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glColor4ub(255, 0, 0, 255);
+    kv_test::pixelProjection(64, 64, 255, 0, 0);
 
     kivo_Buffer__ref vertices = kivo_Buffer::create(kivo_Buffer::ARRAY_BUFFER, 16, false);
     kivo_Buffer__ref indices = kivo_Buffer::create(kivo_Buffer::ELEMENT_ARRAY_BUFFER, 8, true);

@@ -59,13 +59,7 @@ TEST_F(QuadIndicesTest, PatternGrowthAndLimit) {
 TEST_F(QuadIndicesTest, ThreeQuadsDrawnThroughTheSharedIndices) {
   kv_test::GLContext gl;
   ASSERT_TRUE(gl.ok()) << gl.error();
-  glClear(GL_COLOR_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrthof(0, 64, 64, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glColor4ub(0, 255, 0, 255);
+  kv_test::pixelProjection(64, 64, 0, 255, 0);
 
   ArrayRef<int32_t> v = Array<int32_t>::make(24);
   kivo_util_GeometryUtils::putQuadInt(v.get(), 0, 2, 2, 2, 10, 10);
