@@ -18,6 +18,7 @@
 #include "framework/text/SystemFont.h"
 #include "framework/util/AssetLiterals.h"
 #include "framework/util/Assets.h"
+#include "support/LoadedAssets.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ class ArtContentTest : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("KV_ASSET_DIR");
-    kivo_Atlas::atlases = nullptr;
-    kivo_Font::fonts = nullptr;
-    kivo_Sprite::releaseAll();
-    kivo_FontManager::current = nullptr;
+    kv_test::releaseLoadedAssets();
     kivo_Datum::table = nullptr;
     kivo_Buffer::USE_VBO = true;
   }

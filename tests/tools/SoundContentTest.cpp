@@ -13,13 +13,10 @@
 
 #include "framework/audio/AudioHarness.h"
 #include "framework/audio/SoundDecoder.h"
-#include "framework/gfx/Atlas.h"
 #include "framework/gfx/Buffer.h"
-#include "framework/gfx/Sprite.h"
-#include "framework/text/Font.h"
-#include "framework/text/FontManager.h"
 #include "framework/util/AssetLiterals.h"
 #include "framework/util/Assets.h"
+#include "support/LoadedAssets.h"
 #include "tools/sound/Recipe.h"
 
 namespace {
@@ -107,12 +104,7 @@ class ShippedSoundsTest : public EngineTest {
     kivo_util_Assets::init();
   }
   void TearDown() override {
-    kivo_util_Assets::atlas = nullptr;
-    kivo_util_Assets::effectNames = kivo_util_Assets::musicNames = kivo_util_Assets::pictureNames = nullptr;
-    kivo_Atlas::atlases = nullptr;
-    kivo_Font::fonts = nullptr;
-    kivo_Sprite::releaseAll();
-    kivo_FontManager::current = nullptr;
+    kv_test::releaseLoadedAssets();
     kivo_Buffer::USE_VBO = true;
     EngineTest::TearDown();
   }

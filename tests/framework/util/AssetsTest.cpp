@@ -7,6 +7,7 @@
 #include "framework/text/Font.h"
 #include "framework/util/Assets.h"
 #include "support/Expect.h"
+#include "support/LoadedAssets.h"
 #include "support/TempAssets.h"
 #include "tools/art/AtlasPacker.h"
 #include "tools/art/NameList.h"
@@ -38,11 +39,7 @@ class AssetsTest : public ::testing::Test {
   }
   void TearDown() override {
     kivo_util_Assets::soundMaker = &kivo_Platform::createSound;
-    kivo_util_Assets::atlas = nullptr;
-    kivo_util_Assets::effectNames = kivo_util_Assets::musicNames = kivo_util_Assets::pictureNames = nullptr;
-    kivo_Atlas::atlases = nullptr;
-    kivo_Font::fonts = nullptr;
-    kivo_Sprite::releaseAll();
+    kv_test::releaseLoadedAssets();
     kivo_Buffer::USE_VBO = true;
   }
   kv_test::TempAssets assets;
@@ -83,9 +80,7 @@ TEST_F(AssetsTest, InitLoadsAtlasesSpritesAndTheMainAtlas) {
 class AssetPicturesTest : public kv_test::GfxFixture {
  protected:
   void TearDown() override {
-    kivo_util_Assets::atlas = nullptr;
-    kivo_util_Assets::pictureNames = nullptr;
-    kivo_Atlas::atlases = nullptr;
+    kv_test::releaseLoadedAssets();
     GfxFixture::TearDown();
   }
   kv_test::TempAssets assets;
