@@ -16,9 +16,13 @@ function(kv_library name dir)
 endfunction()
 
 # Called after all kv_library calls: links each library to those of its dependencies that exist.
+# The framework's libraries form cycles (core <-> util, core <-> gfx, ...); repeating the whole
+# cycle on the link line lets every program resolve them whatever the order of first use.
 function(kv_link_libraries)
   get_property(libs GLOBAL PROPERTY KV_ALL_LIBS)
+  list(LENGTH libs count)
   foreach(lib ${libs})
+    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY ${count})
     get_property(deps GLOBAL PROPERTY KV_LIB_DEPS_${lib})
     foreach(dep ${deps})
       if(TARGET ${dep})

@@ -10,6 +10,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/LC.h"
 #include "framework/gfx/Graphics2D.h"
+#include "framework/text/BitmapFont.h"
 
 lang_String__ref kivo_Platform::deviceID;
 lang_String__ref kivo_Platform::deviceModel;
@@ -150,6 +151,8 @@ bool kivo_Platform::refEquals(lang_Object* a, lang_Object* b) { return a == b ||
 void kivo_Platform::startup() {
   // The rendering module creates its 3D and 2D drawing objects here and fills graphicsHooks.
   kivo_Graphics2D::startup();
+  // Fonts read while the canvas is scaled to the screen are drawn antialiased.
+  graphicsHooks.setForceAntialias = [](bool on) { kivo_BitmapFont::forceAntialias = on; };
 
   // Localisation starts before the application and its first screen exist.
   kivo_LC::init();
