@@ -14,7 +14,7 @@
 #include "framework/core/Lock.h"
 #include "framework/core/Platform.h"
 #include "framework/core/Thread.h"
-#include "native/EntryPoint.h"
+#include "main/EntryPoint.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "framework/gfx/Graphics2D.h"
 #include "framework/gfx/Graphics3D.h"
 #include "framework/gfx/Image.h"
+#include "framework/gfx/ImageNatives.h"
 #include "native/Graphics.h"
 #include "tests/support/GLContext.h"
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "framework/core/MD5.h"
 #include "framework/net/Message.h"
 #include "framework/net/UDPAddress.h"
 #include "framework/net/UDPSocket.h"
+#include "native/MD5.h"
 
 namespace {
 

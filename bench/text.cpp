@@ -13,6 +13,7 @@
 
 #include "framework/core/Platform.h"
 #include "framework/gfx/BufferVBO.h"
+#include "framework/gfx/GeometryUtils.h"
 #include "framework/gfx/Graphics3D.h"
 #include "framework/gfx/Sprite.h"
 #include "framework/text/BitmapFont.h"
@@ -21,7 +22,6 @@
 #include "tools/art/AtlasPacker.h"
 #include "tools/art/FontBaker.h"
 #include "tools/art/SpriteTable.h"
-#include "framework/util/GeometryUtils.h"
 
 namespace {
 

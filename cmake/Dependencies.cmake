@@ -5,16 +5,13 @@ pkg_check_modules(KV_PC_EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(KV_PC_GLES1 REQUIRED IMPORTED_TARGET glesv1_cm)
 pkg_check_modules(KV_PC_X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(KV_PC_OPENAL REQUIRED IMPORTED_TARGET openal)
-pkg_check_modules(KV_PC_ALUT REQUIRED IMPORTED_TARGET freealut)
 pkg_check_modules(KV_PC_CURL REQUIRED IMPORTED_TARGET libcurl)
 
 add_library(KV::Threads ALIAS Threads::Threads)
 add_library(KV::EGL ALIAS PkgConfig::KV_PC_EGL)
 add_library(KV::GLES1 ALIAS PkgConfig::KV_PC_GLES1)
 add_library(KV::X11 ALIAS PkgConfig::KV_PC_X11)
-add_library(kv_openal_alut INTERFACE)
-target_link_libraries(kv_openal_alut INTERFACE PkgConfig::KV_PC_OPENAL PkgConfig::KV_PC_ALUT)
-add_library(KV::OpenAL ALIAS kv_openal_alut)
+add_library(KV::OpenAL ALIAS PkgConfig::KV_PC_OPENAL)
 add_library(KV::CURL ALIAS PkgConfig::KV_PC_CURL)
 
 # stb is header-only in Debian; each user defines the implementation macro in one source file.

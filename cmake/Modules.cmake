@@ -13,16 +13,15 @@ function(kv_library name dir)
   set_property(GLOBAL APPEND PROPERTY KV_LIB_DEPS_kv_${name} ${ARG_DEPS})
   # Dependencies are resolved once every library exists (see kv_link_libraries).
   set_property(GLOBAL APPEND PROPERTY KV_ALL_LIBS kv_${name})
+  # The test folder tests/DIR links this library.
+  set_property(GLOBAL PROPERTY KV_LIB_OF_${dir} kv_${name})
 endfunction()
 
-# Called after all kv_library calls: links each library to those of its dependencies that exist.
-# The framework's libraries form cycles (core <-> util, core <-> gfx, ...); repeating the whole
-# cycle on the link line lets every program resolve them whatever the order of first use.
+# Called after all kv_library calls: links each library to those of its dependencies that exist
+# (a row of the table whose folder has no sources yet is no target).
 function(kv_link_libraries)
   get_property(libs GLOBAL PROPERTY KV_ALL_LIBS)
-  list(LENGTH libs count)
   foreach(lib ${libs})
-    set_property(TARGET ${lib} PROPERTY LINK_INTERFACE_MULTIPLICITY ${count})
     get_property(deps GLOBAL PROPERTY KV_LIB_DEPS_${lib})
     foreach(dep ${deps})
       if(TARGET ${dep})

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/core/MD5.h"
 #include "native/Interfaces.h"
+#include "native/MD5.h"
 #include "native/Time.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The graphics natives: one GL ES 1.x call each, over the framework's arrays and numbers, and the
-// image natives that turn decoded pixels into a ready kivo_Image. Main thread only (the thread
-// that holds the GL context).
+// image natives that decode files and bytes into pixels in the upload layout (the drawing layer
+// turns those into kivo_Image objects: framework/gfx/ImageNatives.h). Main thread only (the
+// thread that holds the GL context).
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +10,6 @@
 
 #include "runtime/Array.h"
 #include "runtime/String.h"
-
-KV_REF(kivo_Image);
 
 // A test seam: when set, every one-call wrapper reports its name and integer arguments before
 // calling GL. Null (the default) costs one branch per call.
@@ -100,16 +99,18 @@ bool native_image_compute_layout(int32_t width, int32_t height, int32_t channels
 void native_image_prepare(uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
                           bool premultiply) noexcept;
 
-// Decodes length bytes of data from offset (PNG, JPEG and the other formats of the decoder, at
-// the file's own channel count) into a premultiplied image; null when the range lies outside
-// the array, the bytes are no image, or a side is 0 or beyond the texture limit.
-kivo_Image__ref native_image_decode_memory(Array<int8_t>* data, int32_t offset, int32_t length);
-// Decodes the named asset file into an image as stored (not premultiplied); null on failure.
-kivo_Image__ref native_image_load_asset(lang_String* name);
-// Decodes an image file by path; null on failure. Used by native_image_load_asset.
-kivo_Image__ref native_image_load_file(const char* path, bool premultiply);
-// Takes a malloc'd pixel buffer in the upload layout (and frees it): prepares it, creates the
-// texture and uploads it, and returns an image over the width x height region. Null when
-// pixels is null or the size has no layout.
-kivo_Image__ref native_image_make(uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
-                                  bool premultiply);
+// GL pixel format by channel count (0 stands for alpha only).
+int32_t native_image_pixel_format(int32_t channels) noexcept;
+
+// Decoded pixels: a malloc'd buffer in the upload layout that the receiver frees.
+struct native_image_pixels {
+  uint8_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t channels = 0;
+};
+// Decode length bytes (PNG, JPEG and the other formats of the decoder, at the file's own
+// channel count), or a file by path; false when the bytes are no image or a side is 0 or beyond
+// the texture limit. The probed size is checked before the decoder allocates.
+bool native_image_decode_memory_pixels(const uint8_t* bytes, int32_t length, native_image_pixels* out);
+bool native_image_decode_file_pixels(const char* path, native_image_pixels* out);

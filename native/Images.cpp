@@ -9,10 +9,6 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-#include "framework/gfx/Graphics3D.h"
-#include "framework/gfx/Image.h"
-#include "framework/gfx/Texture.h"
-#include "native/Files.h"
 
 namespace {
 
@@ -54,22 +50,23 @@ uint8_t* to_upload_layout(const uint8_t* tight, int32_t w, int32_t h, int32_t n,
 // Decodes with the probed size checked first, so that a hostile header cannot make the decoder
 // allocate beyond the texture limit.
 template <class Info, class Load>
-kivo_Image__ref decode(Info info, Load load, bool premultiply) {
+bool decode(Info info, Load load, native_image_pixels* out) {
   int w = 0, h = 0, n = 0;
-  if (!info(&w, &h, &n)) return nullptr;
+  if (!info(&w, &h, &n)) return false;
   native_image_layout layout;
   if (w < 1 || h < 1 || n < 1 || n > 4 ||
       !native_image_compute_layout(w, h, n, max_texture_side(), &layout)) {
-    return nullptr;
+    return false;
   }
   int dw = 0, dh = 0, dn = 0;
   stbi_uc* tight = load(&dw, &dh, &dn);
-  if (!tight) return nullptr;
+  if (!tight) return false;
   uint8_t* pixels = nullptr;
   if (dw == w && dh == h && dn == n) pixels = to_upload_layout(tight, w, h, n, layout);
   stbi_image_free(tight);
-  if (!pixels) return nullptr;
-  return native_image_make(pixels, w, h, n, premultiply);
+  if (!pixels) return false;
+  *out = native_image_pixels{pixels, w, h, n};
+  return true;
 }
 
 }  // namespace
@@ -125,45 +122,18 @@ void native_image_prepare(uint8_t* pixels, int32_t width, int32_t height, int32_
   }
 }
 
-kivo_Image__ref native_image_make(uint8_t* pixels, int32_t width, int32_t height, int32_t channels,
-                                  bool premultiply) {
-  if (!pixels) return nullptr;
-  native_image_layout l;
-  if (!native_image_compute_layout(width, height, channels, std::numeric_limits<int32_t>::max(), &l)) {
-    std::free(pixels);
-    return nullptr;
-  }
-  native_image_prepare(pixels, width, height, channels, premultiply);
-  kivo_Texture__ref texture = kivo_Graphics3D::instance->createTexture(l.textureWidth, l.textureHeight, channels);
-  texture->bindForUpdate();
-  native_gl_tex_sub_image_2d(GL_TEXTURE_2D, 0, 0, 0, l.uploadWidth, l.uploadHeight, PIXEL_FORMATS[channels],
-                             GL_UNSIGNED_BYTE, pixels);
-  texture->unbindAfterUpdate();
-  std::free(pixels);
-  kivo_Image__ref image = new kivo_Image();
-  image->ownsTexture = true;
-  image->setRegion(0, 0, width, height, texture.get());
-  return image;
+int32_t native_image_pixel_format(int32_t channels) noexcept {
+  return channels >= 0 && channels <= 4 ? static_cast<int32_t>(PIXEL_FORMATS[channels]) : 0;
 }
 
-kivo_Image__ref native_image_decode_memory(Array<int8_t>* data, int32_t offset, int32_t length) {
-  if (!data || offset < 0 || length < 1 || offset > data->length || length > data->length - offset) {
-    return nullptr;
-  }
-  const auto* bytes = reinterpret_cast<const stbi_uc*>(data->data) + offset;
+bool native_image_decode_memory_pixels(const uint8_t* bytes, int32_t length, native_image_pixels* out) {
+  if (!bytes || length < 1) return false;
   return decode([&](int* w, int* h, int* n) { return stbi_info_from_memory(bytes, length, w, h, n); },
-                [&](int* w, int* h, int* n) { return stbi_load_from_memory(bytes, length, w, h, n, 0); },
-                true);
+                [&](int* w, int* h, int* n) { return stbi_load_from_memory(bytes, length, w, h, n, 0); }, out);
 }
 
-kivo_Image__ref native_image_load_file(const char* path, bool premultiply) {
-  if (!path) return nullptr;
+bool native_image_decode_file_pixels(const char* path, native_image_pixels* out) {
+  if (!path) return false;
   return decode([&](int* w, int* h, int* n) { return stbi_info(path, w, h, n); },
-                [&](int* w, int* h, int* n) { return stbi_load(path, w, h, n, 0); }, premultiply);
-}
-
-kivo_Image__ref native_image_load_asset(lang_String* name) {
-  std::string path;
-  if (!name || !native_asset_path(name, path)) return nullptr;
-  return native_image_load_file(path.c_str(), false);
+                [&](int* w, int* h, int* n) { return stbi_load(path, w, h, n, 0); }, out);
 }

@@ -1,6 +1,6 @@
 #include "runtime/Float.h"
 
-#include "native/Numbers.h"
+#include "runtime/Numbers.h"
 #include "runtime/ParseNumber.h"
 #include "runtime/RuntimeException.h"
 

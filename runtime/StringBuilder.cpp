@@ -1,6 +1,6 @@
 #include "runtime/StringBuilder.h"
 
-#include "native/Numbers.h"
+#include "runtime/Numbers.h"
 
 lang_StringBuilder::lang_StringBuilder(const lang_String* initial) { append(initial); }
 

@@ -12,7 +12,7 @@ PACKAGES=(
   # graphics: Mesa EGL + GLES 1.1, X11, a virtual X server and its helpers
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev xvfb xdotool x11-utils
   # audio
-  libopenal-dev libopenal1 libalut-dev
+  libopenal-dev libopenal1
   # network
   libcurl4-openssl-dev openssl libssl-dev iproute2
   # images and Ogg Vorbis (stb), fonts, content sources

@@ -62,3 +62,8 @@ void kivo_Sound::releaseEngine() {
   kivo_Platform::volumeSetters[0] = nullptr;
   kivo_Platform::volumeSetters[1] = nullptr;
 }
+
+kivo_Sound__ref kivo_Sound::create(bool effect, lang_String* name) {
+  if (effect) return kivo_Sound__ref(new kivo_SoundEffect(name));
+  return kivo_Sound__ref(new kivo_SoundMusic(name));
+}

@@ -51,6 +51,9 @@ class kivo_Sound : public kivo_EventSource {
   // Both gains 1.0, then the music side, then the effect side; installs the platform's volume
   // setters. Run by the native audio layer once the context is current (or found missing).
   static void initEngine();
+  // A new sound effect (decoded whole) when effect is true, else a new streamed music (the
+  // asset lists make their sounds with it).
+  static kivo_Sound__ref create(bool effect, lang_String* name);
   // The per-frame step: music, then effects.
   static void updateAll();
   // 0..100: the music gain, applied to the music source at once.

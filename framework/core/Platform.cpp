@@ -5,12 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "framework/audio/SoundEffect.h"
-#include "framework/audio/SoundMusic.h"
 #include "framework/core/Application.h"
 #include "framework/core/LC.h"
-#include "framework/gfx/Graphics2D.h"
-#include "framework/text/BitmapFont.h"
 
 lang_String__ref kivo_Platform::deviceID;
 lang_String__ref kivo_Platform::deviceModel;
@@ -76,11 +72,6 @@ void kivo_Platform::setVolume(int32_t index, int32_t value) {
   if (volumes[index] == value) return;
   volumes[index] = value;
   if (volumeSetters[index]) volumeSetters[index](value);
-}
-
-kivo_Sound__ref kivo_Platform::createSound(bool effect, lang_String* name) {
-  if (effect) return kivo_Sound__ref(new kivo_SoundEffect(name));
-  return kivo_Sound__ref(new kivo_SoundMusic(name));
 }
 
 void kivo_Platform::post(lang_Object* object) {
@@ -149,11 +140,6 @@ void kivo_Platform::disposeCallback(lang_Object* peer) noexcept {
 bool kivo_Platform::refEquals(lang_Object* a, lang_Object* b) { return a == b || (a && a->equals(b)); }
 
 void kivo_Platform::startup() {
-  // The rendering module creates its 3D and 2D drawing objects here and fills graphicsHooks.
-  kivo_Graphics2D::startup();
-  // Fonts read while the canvas is scaled to the screen are drawn antialiased.
-  graphicsHooks.setForceAntialias = [](bool on) { kivo_BitmapFont::forceAntialias = on; };
-
   // Localisation starts before the application and its first screen exist.
   kivo_LC::init();
 

@@ -9,11 +9,10 @@
 #include "framework/core/Lock.h"
 #include "framework/util/ObjectList.h"
 
-KV_REF(kivo_Sound);
 KV_REF(kivo_Application);
 
-// What the framework core needs of the rendering module, which installs these at start-up
-// (kivo_Platform::startup); each may be null.
+// What the framework core needs of the rendering module; the start-up layer installs these
+// before kivo_Platform::startup; each may be null.
 struct kivo_GraphicsHooks {
   // Orthographic projection over the canvas, y downwards.
   void (*setProjection)(int32_t canvasWidth, int32_t canvasHeight) = nullptr;
@@ -48,8 +47,9 @@ class kivo_Platform {
   using ApplicationFactory = kivo_Application* (*)();
   static ApplicationFactory applicationFactory;
 
-  // Start-up, once, from the entry point: the graphics objects, localisation, then the
-  // application (from applicationFactory, a plain kivo_Application when none is set).
+  // Start-up, once, from the entry point after the start-up layer has made the drawing objects
+  // and installed the hooks: localisation, then the application (from applicationFactory, a
+  // plain kivo_Application when none is set).
   static void startup();
   // Prints the message as a line, runs the application's exit hook and aborts.
   [[noreturn]] static void fatal(lang_String* message);
@@ -72,8 +72,6 @@ class kivo_Platform {
   using VolumeSetter = void (*)(int32_t volume);
   static VolumeSetter volumeSetters[2];
 
-  // A new sound effect (decoded whole) when effect is true, else a new streamed music.
-  static kivo_Sound__ref createSound(bool effect, lang_String* name);
 
   // Any thread: the object's run() is called once on the main thread by the next frame step.
   // The posting thread must not touch the object afterwards.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/gfx/ImageNatives.h"
 #include "framework/util/AssetLiterals.h"
 #include "framework/util/MathUtils.h"
 #include "native/Graphics.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "framework/core/Platform.h"
+#include "framework/gfx/GeometryUtils.h"
 #include "framework/gfx/Graphics3D.h"
-#include "framework/util/GeometryUtils.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "framework/gfx/GeometryUtils.h"
 #include "framework/gfx/Graphics3D.h"
 #include "framework/gfx/VertexFormat.h"
 #include "framework/math/FP.h"
 #include "framework/util/AssetLiterals.h"
-#include "framework/util/GeometryUtils.h"
 #include "framework/util/ImageUtils.h"
 #include "runtime/IllegalStateException.h"
 

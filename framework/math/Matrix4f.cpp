@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "framework/math/Matrix4x.h"
-#include "native/Numbers.h"
 #include "runtime/IllegalArgumentException.h"
 #include "runtime/IndexOutOfBoundsException.h"
+#include "runtime/Numbers.h"
 #include "runtime/StringBuilder.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "framework/net/JSONException.h"
-#include "framework/text/TextFormat.h"
-#include "native/Numbers.h"
+#include "framework/text/buffer/TextFormat.h"
+#include "runtime/Numbers.h"
 
 const kivo_util_ObjectList__ref kivo_net_JSONParser::EMPTY_LIST = new kivo_util_ObjectList();
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/net/JSONParser.h"
-#include "framework/text/TextFormat.h"
+#include "framework/text/buffer/TextFormat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "framework/text/TextBuffer.h"
+#include "framework/text/buffer/TextBuffer.h"
 #include "framework/util/ObjectList.h"
 #include "framework/util/ObjectMap.h"
 #include "runtime/Runtime.h"

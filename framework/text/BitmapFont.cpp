@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/gfx/GeometryUtils.h"
 #include "framework/text/BitmapFontGeometry.h"
 #include "framework/util/AssetLiterals.h"
-#include "framework/util/GeometryUtils.h"
 #include "runtime/IllegalStateException.h"
 
 namespace lit = kivo_literals;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/gfx/GeometryUtils.h"
 #include "framework/gfx/Graphics3D.h"
 #include "framework/gfx/VertexFormat.h"
-#include "framework/util/GeometryUtils.h"
 #include "framework/util/ImageUtils.h"
 #include "framework/util/MathUtils.h"
 

@@ -3,8 +3,8 @@
 // file fills, and the word wrap of every screen.
 
 #include "framework/core/Datum.h"
-#include "framework/text/TextBuffer.h"
 #include "framework/text/TextGeometry.h"
+#include "framework/text/buffer/TextBuffer.h"
 
 KV_REF(kivo_Font);
 

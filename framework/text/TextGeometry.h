@@ -3,7 +3,7 @@
 // likes. Anchor bits of the draw calls, and the centring bit of setText, are those of images.
 
 #include "framework/core/Base.h"
-#include "framework/text/TextBuffer.h"
+#include "framework/text/buffer/TextBuffer.h"
 
 KV_REF(kivo_TextGeometry);
 KV_REF(kivo_Font);

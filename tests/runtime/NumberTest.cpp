@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "native/Numbers.h"
+#include "runtime/Numbers.h"
 #include "support/Expect.h"
 
 namespace {

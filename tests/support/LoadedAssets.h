@@ -6,7 +6,7 @@
 #include "framework/gfx/Sprite.h"
 #include "framework/text/Font.h"
 #include "framework/text/FontManager.h"
-#include "framework/util/Assets.h"
+#include "main/Assets.h"
 
 namespace kv_test {
 

@@ -10,14 +10,14 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/DatumManager.h"
-#include "framework/math/Curve.h"
 #include "framework/gfx/Atlas.h"
 #include "framework/gfx/Sprite.h"
+#include "framework/math/Curve.h"
 #include "framework/text/BitmapFont.h"
 #include "framework/text/FontManager.h"
 #include "framework/text/SystemFont.h"
 #include "framework/util/AssetLiterals.h"
-#include "framework/util/Assets.h"
+#include "main/Assets.h"
 #include "support/LoadedAssets.h"
 
 namespace {

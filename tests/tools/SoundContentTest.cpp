@@ -15,7 +15,7 @@
 #include "framework/audio/SoundDecoder.h"
 #include "framework/gfx/Buffer.h"
 #include "framework/util/AssetLiterals.h"
-#include "framework/util/Assets.h"
+#include "main/Assets.h"
 #include "support/LoadedAssets.h"
 #include "tools/sound/Recipe.h"
 

@@ -9,7 +9,7 @@ namespace {
 class EffectTest : public EngineTest {
  protected:
   kivo_SoundEffect__ref effect(const char* name) {
-    return kv_cast<kivo_SoundEffect>(kivo_Platform::createSound(true, S(name).get()));
+    return kv_cast<kivo_SoundEffect>(kivo_Sound::create(true, S(name).get()));
   }
 };
 

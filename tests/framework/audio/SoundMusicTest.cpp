@@ -11,7 +11,7 @@ constexpr int32_t CHUNK_FRAMES = kivo_Sound::MUSIC_CHUNK_BYTES / 4;  // stereo 1
 class MusicTest : public EngineTest {
  protected:
   kivo_SoundMusic__ref music(const char* name, bool looping = false) {
-    auto m = kv_cast<kivo_SoundMusic>(kivo_Platform::createSound(false, S(name).get()));
+    auto m = kv_cast<kivo_SoundMusic>(kivo_Sound::create(false, S(name).get()));
     m->setLooping(looping);
     m->addListener(events.get());
     return m;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Gfx2DFixture.h"
+#include "framework/gfx/ImageNatives.h"
 #include "native/Graphics.h"
 #include "support/GLRecorder.h"
 

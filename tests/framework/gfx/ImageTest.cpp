@@ -12,6 +12,7 @@
 #include <stb_image_write.h>
 
 #include "GfxFixture.h"
+#include "framework/gfx/ImageNatives.h"
 #include "native/Graphics.h"
 #include "support/Expect.h"
 #include "support/GLRecorder.h"

@@ -5,12 +5,12 @@
 
 #include "framework/core/DatumManager.h"
 #include "framework/core/LC.h"
+#include "framework/gfx/GeometryUtils.h"
 #include "framework/gfx/GfxFixture.h"
 #include "framework/text/BitmapFont.h"
 #include "framework/text/BitmapFontGeometry.h"
 #include "framework/text/FontManager.h"
 #include "framework/util/AssetLiterals.h"
-#include "framework/util/GeometryUtils.h"
 #include "support/Expect.h"
 #include "support/TempAssets.h"
 #include "tools/art/AtlasPacker.h"

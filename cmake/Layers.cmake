@@ -1,0 +1,28 @@
+# The layer table: one row per library, bottom-up. A row is
+#   kv_library(NAME DIR DEPS ...)
+# and makes the static library kv_NAME of every .cpp directly in DIR (a subfolder is its own
+# row). A library includes only headers of the rows it lists, each listed row is one it
+# includes, and every listed row stands above it in this table, so there is no cycle.
+# scripts/check_layers.py (run by the test suite) holds the tree to this table; docs/layers.md
+# explains it and lists the upward calls that go through hooks set from above.
+kv_library(runtime      runtime              DEPS)
+kv_library(platform     native/platform      DEPS KV::X11 KV::EGL KV::GLES1 KV::stb)
+kv_library(native       native               DEPS kv_runtime kv_platform KV::EGL KV::GLES1 KV::OpenAL KV::CURL KV::Threads KV::stb)
+kv_library(util         framework/util       DEPS kv_runtime kv_native)
+kv_library(core         framework/core       DEPS kv_runtime kv_native kv_util)
+kv_library(math         framework/math       DEPS kv_runtime kv_core)
+kv_library(crypto       framework/crypto     DEPS kv_runtime kv_native kv_util)
+kv_library(textbuffer   framework/text/buffer DEPS kv_runtime kv_native kv_util kv_core)
+kv_library(net          framework/net        DEPS kv_runtime kv_native kv_util kv_crypto kv_textbuffer)
+kv_library(audio        framework/audio      DEPS kv_runtime kv_native kv_core KV::OpenAL)
+kv_library(gfx          framework/gfx        DEPS kv_runtime kv_native kv_util kv_core kv_math KV::GLES1)
+kv_library(text         framework/text       DEPS kv_runtime kv_util kv_core kv_math kv_textbuffer kv_gfx)
+kv_library(netimage     framework/net/image  DEPS kv_net kv_gfx)
+kv_library(ui           framework/ui         DEPS kv_text)
+kv_library(fb           framework/fb         DEPS kv_net kv_crypto)
+kv_library(iap          framework/iap        DEPS kv_core)
+kv_library(main         main                 DEPS kv_runtime kv_platform kv_native kv_util kv_core kv_audio kv_gfx kv_text)
+kv_library(game_model   game/model           DEPS kv_core)
+kv_library(game_play    game/play            DEPS kv_game_model kv_ui kv_audio kv_text kv_gfx)
+kv_library(game_screens game/screens         DEPS kv_game_play)
+kv_library(social       social               DEPS kv_game_screens kv_fb kv_iap kv_netimage)

@@ -1,0 +1,65 @@
+#include "runtime/Numbers.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+#include "runtime/RuntimeException.h"
+
+namespace {
+
+locale_t cLocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return loc;
+}
+
+// Formats in the C locale on this thread only.
+lang_String__ref formatC(const char* fmt, double v) {
+  locale_t old = uselocale(cLocale());
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  uselocale(old);
+  return lang_String::fromLatin1(buf);
+}
+
+[[noreturn]] void badNumber() { kv_throw<lang_RuntimeException>(); }
+
+}  // namespace
+
+lang_String__ref native_float_to_string(float v) { return formatC("%.10g", static_cast<double>(v)); }
+
+lang_String__ref native_double_to_string(double v) { return formatC("%.19g", v); }
+
+double native_parse_double(const lang_String* text) {
+  if (!text || text->count > 63) badNumber();
+  char buf[64];
+  const uint16_t* u = text->units();
+  for (int32_t i = 0; i < text->count; ++i) {
+    // Narrowing a wider unit would turn other text into digits.
+    if (u[i] == 0 || u[i] > 0x7F) badNumber();
+    buf[i] = static_cast<char>(u[i]);
+  }
+  buf[text->count] = '\0';
+  char* end = nullptr;
+  errno = 0;
+  double v = strtod_l(buf, &end, cLocale());
+  if (errno != 0 || end == buf || *end != '\0') badNumber();
+  return v;
+}
+
+float native_parse_float(const lang_String* text) { return static_cast<float>(native_parse_double(text)); }
+
+int32_t native_float_to_int_bits(float v) {
+  int32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+int64_t native_double_to_long_bits(double v) {
+  int64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
