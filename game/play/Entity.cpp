@@ -1,0 +1,5 @@
+#include "game/play/Entity.h"
+
+void velmarch_Entity::update() {}
+
+void velmarch_Entity::draw() {}
