@@ -295,6 +295,10 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
       std::string at = where("sprites.yaml", entry.first) + ": sprite " + s.name;
       try {
         if (!atlas) throw ArtError("there is no atlas named " + spriteAtlas);
+        for (const auto& kv : entry.second) {
+          std::string k = kv.first.as<std::string>();
+          if (!std::set<std::string>{"frames", "animations", "effect"}.count(k)) throw ArtError("unknown key '" + k + "'");
+        }
         YAML::Node frames = entry.second["frames"];
         if (!frames || !frames.IsSequence()) throw ArtError("frames: a list of frames");
         for (const YAML::Node& f : frames) {
@@ -320,6 +324,11 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
         }
         std::vector<std::string> faults = checkSprite(s, static_cast<int>(atlas->regions.size()));
         if (!faults.empty()) throw ArtError(faults.front());
+        // The play screen waits for its effects to end.
+        if (entry.second["effect"] && entry.second["effect"].as<bool>() &&
+            (s.animations.empty() || s.animations[0].loops < 1)) {
+          throw ArtError("an effect sprite needs animation 0 with a loop count of at least 1");
+        }
         Json j;
         j.set("name", Json(s.name));
         std::vector<int64_t> fv, av;
@@ -338,6 +347,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
   }
 
   // Name lists.
+  int64_t effectCount = 0;
   YAML::Node listSource = loadFile(folder, "lists.yaml", errors);
   Json lists = Json(Json::Object{});
   const std::pair<const char*, std::u16string_view> LISTS[] = {
@@ -361,6 +371,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
           flat.push_back(items.back().first);
           flat.push_back(items.back().second);
         }
+        if (asset == lit::EFFECT_LIST) effectCount = static_cast<int64_t>(items.size());
         out.assets.emplace_back(ascii(asset), writeNameList(items));
         lists.set(ascii(asset), Json::texts(flat));
       } catch (const ArtError& e) {
@@ -371,9 +382,28 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
     }
   }
 
-  // The font manager's bundles must name fonts of the table that can draw.
+  // The font manager's bundles must name fonts of the table that can draw; shapes and sounds name
+  // sprites, fonts and effects that exist.
   std::vector<std::string> contentErrors;
   contentc::Content content = contentc::parseContent(contentc::readContentFolder(folder, contentErrors), contentErrors);
+  const struct {
+    const char* className;
+    const char* field;
+    const char* table;
+    int64_t size;
+  } INDEXED[] = {{"SpriteShape", "sprite", "sprites", static_cast<int64_t>(sprites.size())},
+                 {"TextShape", "font", "fonts", static_cast<int64_t>(fonts.size())},
+                 {"SoundEffect", "soundIndex", "sound effects", effectCount}};
+  for (const contentc::SourceObject& o : content.objects) {
+    for (const auto& x : INDEXED) {
+      int64_t index = -1;
+      if (o.className != x.className || !o.node[x.field] || !YAML::convert<int64_t>::decode(o.node[x.field], index)) continue;
+      if (index < 0 || index >= x.size) {
+        errors.push_back(o.where + ": " + o.name + ": " + x.field + " " + std::to_string(index) + " is not one of the " +
+                         std::to_string(x.size) + " " + x.table);
+      }
+    }
+  }
   for (const contentc::SourceObject& o : content.objects) {
     if (o.className != "FontManager" || !o.node["bundles"] || !o.node["bundles"].IsSequence()) continue;
     for (const YAML::Node& b : o.node["bundles"]) {

@@ -1,6 +1,8 @@
 // The classes of the program's datum factory, one function each. A new class adds its function
 // here and one line to Schema::standard().
 
+#include <algorithm>
+#include <climits>
 #include <set>
 
 #include "tools/compiler/Schema.h"
@@ -8,6 +10,21 @@
 namespace contentc {
 
 namespace {
+
+void refuseUnknownKeys(const YAML::Node& source, const std::set<std::string>& known, const std::string& className,
+                       BuildContext& ctx) {
+  for (const auto& entry : source) {
+    std::string key = entry.first.as<std::string>();
+    if (key != "class" && key != "index" && !known.count(key)) ctx.error("unknown field '" + key + "' for class " + className);
+  }
+}
+
+Value* appendField(Record& record, const std::string& name, Encoding e) {
+  Value v;
+  v.encoding = e;
+  record.fields.push_back({name, v});
+  return &record.fields.back().value;
+}
 
 // Curve: keys: [[time, v1, ...], ...] with whole-frame times and real values; the record holds
 // the times, the values key after key, the channel count and the interpolation type.
@@ -19,12 +36,7 @@ void addCurve(Schema& schema) {
               {"channels", Encoding::UnsignedByte}, {"type", Encoding::UnsignedByte}};
   c.build = [](const ClassSchema&, const YAML::Node& source, Record& record, BuildContext& ctx) {
     static const char* const TYPES[] = {"linear", "blend", "cubic", "step", "cosine"};
-    for (const auto& entry : source) {
-      std::string key = entry.first.as<std::string>();
-      if (!std::set<std::string>{"class", "index", "type", "keys", "channels"}.count(key)) {
-        ctx.error("unknown field '" + key + "' for class Curve");
-      }
-    }
+    refuseUnknownKeys(source, {"type", "keys", "channels"}, "Curve", ctx);
     int64_t type = -1;
     std::string typeName = source["type"] && source["type"].IsScalar() ? source["type"].Scalar() : "";
     for (int64_t t = 0; t < 5; ++t) {
@@ -65,16 +77,10 @@ void addCurve(Schema& schema) {
       times.push_back(t.value_or(0));
       for (size_t i = 1; i <= channels; ++i) values.push_back(fixedNumber(keys[j][i], where, ctx).value_or(0));
     }
-    auto field = [&](const char* name, Encoding e) {
-      Value v;
-      v.encoding = e;
-      record.fields.push_back({name, v});
-      return &record.fields.back().value;
-    };
-    field("keyTimes", Encoding::IntArray)->numbers = times;
-    field("keyValues", Encoding::IntArray)->numbers = values;
-    field("channels", Encoding::UnsignedByte)->number = static_cast<int64_t>(channels);
-    field("type", Encoding::UnsignedByte)->number = type < 0 ? 0 : type;
+    appendField(record, "keyTimes", Encoding::IntArray)->numbers = times;
+    appendField(record, "keyValues", Encoding::IntArray)->numbers = values;
+    appendField(record, "channels", Encoding::UnsignedByte)->number = static_cast<int64_t>(channels);
+    appendField(record, "type", Encoding::UnsignedByte)->number = type < 0 ? 0 : type;
     record.expected.set("duration", Json(times.back()));
   };
   schema.add(std::move(c));
@@ -89,21 +95,13 @@ void addFontManager(Schema& schema) {
   c.id = 7;
   c.single = true;
   c.build = [](const ClassSchema&, const YAML::Node& source, Record& record, BuildContext& ctx) {
-    for (const auto& entry : source) {
-      std::string key = entry.first.as<std::string>();
-      if (key != "class" && key != "index" && key != "bundles") ctx.error("unknown field '" + key + "' for class FontManager");
-    }
+    refuseUnknownKeys(source, {"bundles"}, "FontManager", ctx);
     YAML::Node bundles = source["bundles"];
     if (!bundles || !bundles.IsSequence() || bundles.size() == 0) {
       ctx.error("bundles: a list of at least one bundle");
       return;
     }
-    auto add = [&](const std::string& name, Encoding e) {
-      Value v;
-      v.encoding = e;
-      record.fields.push_back({name, v});
-      return &record.fields.back().value;
-    };
+    auto add = [&](const std::string& name, Encoding e) { return appendField(record, name, e); };
     add("bundles", Encoding::Short)->number = static_cast<int64_t>(bundles.size());
     Json::Array expected;
     bool wildcardSeen = false;
@@ -144,12 +142,151 @@ void addFontManager(Schema& schema) {
   schema.add(std::move(c));
 }
 
+// The shape record that sprite and text shapes begin with: scale, rotation in degrees and
+// position as real numbers, an RGB colour, additive drawing.
+std::vector<FieldSpec> shapeFields() {
+  return {{"scaleX", Encoding::Int, "1.0", Unit::Fixed},    {"scaleY", Encoding::Int, "1.0", Unit::Fixed},
+          {"rotation", Encoding::Int, "0", Unit::Fixed},    {"x", Encoding::Int, "0", Unit::Fixed},
+          {"y", Encoding::Int, "0", Unit::Fixed},           {"colour", Encoding::Int, "'#FFFFFF'", Unit::Colour},
+          {"additive", Encoding::BooleanByte, "false"}};
+}
+
+// SpriteShape and TextShape: the shape record, then a sprite or a font of the art's tables (the
+// art tool checks the index).
+void addShapes(Schema& schema) {
+  const std::pair<const char*, int32_t> kinds[] = {{"sprite", 29}, {"font", 31}};
+  for (const auto& [table, id] : kinds) {
+    ClassSchema c;
+    c.name = id == 29 ? "SpriteShape" : "TextShape";
+    c.id = id;
+    c.fields = shapeFields();
+    c.fields.push_back({table, Encoding::Short});
+    schema.add(std::move(c));
+  }
+}
+
+const char* const ANIMATED_SHAPES = "SpriteShape|TextShape";
+const char* const PROPERTIES[] = {"scale", "rotation", "position", "alpha"};
+
+// Animation: target shape, curve, repeats (below 1 for ever), speed (curve frames per effect
+// frame, in steps of 1/256), property (scale, rotation, position or alpha).
+void addAnimation(Schema& schema) {
+  ClassSchema c;
+  c.name = "Animation";
+  c.id = 32;
+  c.fields = {{"target", Encoding::Reference, std::nullopt, Unit::Plain, ANIMATED_SHAPES},
+              {"curve", Encoding::Reference, std::nullopt, Unit::Plain, "Curve"},
+              {"repeats", Encoding::Byte, "1"},
+              {"speed", Encoding::Int, "1.0", Unit::Fixed},
+              {"property", Encoding::Byte}};
+  c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    refuseUnknownKeys(source, {"target", "curve", "repeats", "speed", "property"}, "Animation", ctx);
+    for (const FieldSpec& f : self.fields) {
+      const YAML::Node given = source[f.name];
+      if (!given && !f.defaultValue) {
+        ctx.error("missing field '" + f.name + "'");
+        appendField(record, f.name, f.encoding);
+        continue;
+      }
+      if (f.name == "property") {
+        int64_t property = -1;
+        for (int64_t p = 0; p < 4; ++p) {
+          if (given.IsScalar() && given.Scalar() == PROPERTIES[p]) property = p;
+        }
+        if (property < 0) ctx.error("property: '" + (given.IsScalar() ? given.Scalar() : "") + "' is not one of scale, rotation, position, alpha");
+        appendField(record, f.name, f.encoding)->number = property < 0 ? 0 : property;
+        continue;
+      }
+      Value v = convertField(f, given ? given : YAML::Load(*f.defaultValue), ctx);
+      if (f.name == "speed") {
+        // The program keeps 8.8: the speed is rounded to 1/256 and must stay within 0..127.
+        int64_t steps = (v.number + 128) >> 8;
+        if (v.number < 0 || steps > 32767) ctx.error("speed: outside 0 to 127.99");
+        steps = std::clamp<int64_t>(steps, 0, 32767);
+        v.number = steps << 8;
+        record.expected.set("speed", Json(steps));
+      }
+      record.fields.push_back({f.name, std::move(v)});
+    }
+  };
+  c.check = [](const Record& record, const LookupFn& lookup, BuildContext& ctx) {
+    const int64_t property = fieldOf(record, "property").number;
+    const Record& curve = *lookup(fieldOf(record, "curve").text).record;
+    const int64_t channels = fieldOf(curve, "channels").number;
+    if ((property == 0 || property == 2) && channels < 2) {
+      ctx.error("curve: a " + std::string(PROPERTIES[property]) + " needs a curve of two channels, not " +
+                std::to_string(channels));
+    }
+    if (property == 3) {
+      // Opacity is not clamped when drawn: the curve may not leave 0..1, so its keys stay within
+      // it and it may not overshoot them.
+      const int64_t type = fieldOf(curve, "type").number;
+      if (type == 1 || type == 2) ctx.error("curve: an alpha curve is linear, step or cosine (blend and cubic overshoot)");
+      for (int64_t v : fieldOf(curve, "keyValues").numbers) {
+        if (v < 0 || v > 65536) {
+          ctx.error("curve: an alpha curve stays within 0 to 1.0");
+          break;
+        }
+      }
+    }
+  };
+  schema.add(std::move(c));
+}
+
+// ComplexEffect: loops (below 1 for ever), frames per loop, the shapes in drawing order and the
+// animations in the order they apply. The program divides by the frame count.
+void addComplexEffect(Schema& schema) {
+  ClassSchema c;
+  c.name = "ComplexEffect";
+  c.id = 27;
+  c.fields = {{"loops", Encoding::Short, "1"},
+              {"frameCount", Encoding::Int},
+              {"shapes", Encoding::ReferenceList, "[]", Unit::Plain, ANIMATED_SHAPES},
+              {"animations", Encoding::ReferenceList, "[]", Unit::Plain, "Animation"}};
+  c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    buildFields(self, source, record, ctx);
+    const int64_t loops = fieldOf(record, "loops").number;
+    const int64_t frames = fieldOf(record, "frameCount").number;
+    if (frames < 1) ctx.error("frameCount: an effect needs at least one frame");
+    record.expected.set("limit", Json(loops > 0 ? std::min<int64_t>(loops * frames - 1, INT32_MAX) : INT32_MAX));
+  };
+  c.check = [](const Record& record, const LookupFn& lookup, BuildContext& ctx) {
+    // An animation's curve time is speed x frame in 32 bits.
+    const int64_t lastFrame = fieldOf(record, "frameCount").number - 1;
+    for (const std::string& name : fieldOf(record, "animations").texts) {
+      const int64_t speed = fieldOf(*lookup(name).record, "speed").number >> 8;
+      if (speed * lastFrame > INT32_MAX) {
+        ctx.error("animations: " + name + " runs too fast for " + std::to_string(lastFrame + 1) + " frames");
+      }
+    }
+  };
+  schema.add(std::move(c));
+}
+
+// SoundEffect: an item of the effects sound list (the art tool checks it) and a volume 0..100.
+void addSoundEffect(Schema& schema) {
+  ClassSchema c;
+  c.name = "SoundEffect";
+  c.id = 26;
+  c.fields = {{"soundIndex", Encoding::Short}, {"volume", Encoding::Byte, "100"}};
+  c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    buildFields(self, source, record, ctx);
+    const int64_t volume = fieldOf(record, "volume").number;
+    if (volume < 0 || volume > 100) ctx.error("volume: " + std::to_string(volume) + " outside 0..100");
+  };
+  schema.add(std::move(c));
+}
+
 }  // namespace
 
 Schema Schema::standard() {
   Schema s;
   addCurve(s);
   addFontManager(s);
+  addShapes(s);
+  addAnimation(s);
+  addComplexEffect(s);
+  addSoundEffect(s);
   return s;
 }
 

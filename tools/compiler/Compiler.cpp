@@ -43,6 +43,18 @@ const FieldSpec* specOf(const ClassSchema& schema, const std::string& field) {
   return nullptr;
 }
 
+// Whether a target of class `name` fits a field that wants `wanted` ("" any, "A|B" either).
+bool classAllowed(const std::string& wanted, const std::string& name) {
+  if (wanted.empty()) return true;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = wanted.find('|', start);
+    if (wanted.compare(start, bar == std::string::npos ? std::string::npos : bar - start, name) == 0) return true;
+    if (bar == std::string::npos) return false;
+    start = bar + 1;
+  }
+}
+
 // The names an object's fields refer to.
 std::vector<std::string> targetsOf(const Record& record) {
   std::vector<std::string> names;
@@ -148,6 +160,7 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
       auto [it, fresh] = firstOfSingle.emplace(b.schema, b.name);
       if (!fresh) ctx.error("a second " + b.schema->name + " (the first is " + it->second + "); there may be only one");
     }
+    const size_t errorsBefore = ctx.errorCount();
     for (const Field& f : b.record.fields) {
       if (f.value.encoding != Encoding::Reference && f.value.encoding != Encoding::ReferenceList) continue;
       std::vector<std::string> names = f.value.encoding == Encoding::Reference ? std::vector<std::string>{f.value.text} : f.value.texts;
@@ -156,12 +169,23 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
         auto found = byName.find(target);
         if (found == byName.end()) {
           ctx.error(f.name + ": no object is named '" + target + "'");
-        } else if (field && !field->targetClass.empty() && objects[found->second].schema &&
-                   objects[found->second].schema->name != field->targetClass) {
-          ctx.error(f.name + ": '" + target + "' is a " + objects[found->second].schema->name + ", not a " +
-                    field->targetClass);
+        } else if (field && objects[found->second].schema &&
+                   !classAllowed(field->targetClass, objects[found->second].schema->name)) {
+          std::string wanted = field->targetClass;
+          for (char& c : wanted) {
+            if (c == '|') c = '/';
+          }
+          ctx.error(f.name + ": '" + target + "' is a " + objects[found->second].schema->name + ", not a " + wanted);
         }
       }
+    }
+    if (b.schema->check && ctx.errorCount() == errorsBefore) {
+      LookupFn lookup = [&](const std::string& name) {
+        auto found = byName.find(name);
+        if (found == byName.end()) return Referenced{};
+        return Referenced{objects[found->second].schema, &objects[found->second].record};
+      };
+      b.schema->check(b.record, lookup, ctx);
     }
   }
 

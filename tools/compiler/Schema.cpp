@@ -35,9 +35,28 @@ Range rangeOf(Encoding e) {
 
 std::string scalarText(const YAML::Node& node) { return node.IsScalar() ? node.Scalar() : std::string(); }
 
+std::optional<int64_t> colourNumber(const YAML::Node& node, const std::string& what, BuildContext& ctx) {
+  std::string s = scalarText(node);
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+      s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+    ctx.error(what + ": a colour is '#RRGGBB' or '#AARRGGBB', not '" + s + "'");
+    return std::nullopt;
+  }
+  uint32_t v = static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
+  if (s.size() == 7) v |= 0xFF000000u;
+  return static_cast<int32_t>(v);
+}
+
 std::optional<int64_t> number(const FieldSpec& field, const YAML::Node& node, const std::string& what,
                               BuildContext& ctx) {
   Range r = rangeOf(field.encoding);
+  if (field.unit == Unit::Colour) {
+    if (field.encoding != Encoding::Int && field.encoding != Encoding::IntArray) {
+      ctx.error(what + ": a colour needs an int field");
+      return std::nullopt;
+    }
+    return colourNumber(node, what, ctx);
+  }
   if (field.unit == Unit::Fixed) {
     std::optional<int64_t> v = fixedNumber(node, what, ctx);
     if (v && (*v < r.lo || *v > r.hi)) {
@@ -194,6 +213,14 @@ void buildFields(const ClassSchema& schema, const YAML::Node& source, Record& re
     std::string key = entry.first.as<std::string>();
     if (!known.count(key)) ctx.error("unknown field '" + key + "' for class " + schema.name);
   }
+}
+
+const Value& fieldOf(const Record& record, const std::string& name) {
+  static const Value NONE;
+  for (const Field& f : record.fields) {
+    if (f.name == name) return f.value;
+  }
+  return NONE;
 }
 
 void Schema::add(ClassSchema schema) {

@@ -37,7 +37,8 @@ enum class Encoding {
 // How a number of the source becomes the stored number.
 enum class Unit {
   Plain,  // as written (a whole number)
-  Fixed,  // a real number stored as 16.16, rounded to the nearest
+  Fixed,   // a real number stored as 16.16, rounded to the nearest
+  Colour,  // '#RRGGBB' (opaque) or '#AARRGGBB', stored as the ARGB bits
 };
 
 struct Value {
@@ -65,7 +66,7 @@ struct FieldSpec {
   Encoding encoding;
   std::optional<std::string> defaultValue{};  // YAML text used when the source omits the field
   Unit unit = Unit::Plain;
-  std::string targetClass{};  // references: the class the target must be ("" for any)
+  std::string targetClass{};  // references: the class the target must be ("" for any; "A|B" for either)
   bool localized = false;   // strings: shown through the localisation table
 };
 
@@ -84,6 +85,19 @@ class BuildContext {
 struct ClassSchema;
 using BuildFn = std::function<void(const ClassSchema& schema, const YAML::Node& source, Record& record, BuildContext& ctx)>;
 
+// Another object of the content, for checks across objects.
+struct Referenced {
+  const ClassSchema* schema = nullptr;
+  const Record* record = nullptr;
+};
+// The object of that name (both null when there is none).
+using LookupFn = std::function<Referenced(const std::string& name)>;
+using CheckFn = std::function<void(const Record& record, const LookupFn& lookup, BuildContext& ctx)>;
+
+// A field of a built record by name; an empty value when there is none (a record whose build
+// failed half-way).
+const Value& fieldOf(const Record& record, const std::string& name);
+
 struct ClassSchema {
   std::string name;  // the `class:` of the source
   int32_t id = 0;    // the factory's class identifier
@@ -92,6 +106,9 @@ struct ClassSchema {
   BuildFn build;
   // At most one object of the class (a singleton the program sets when reading it).
   bool single = false;
+  // Runs once every reference of the record names an object of the right class: rules that
+  // look at the objects it refers to.
+  CheckFn check;
 };
 
 // Converts the source value of one field; reports errors and returns a zero value on failure.
