@@ -51,6 +51,8 @@ void velmarch_DamageEffect::draw() {
   transform->setTranslation(static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>((*offset)[0])),
                             static_cast<int32_t>(static_cast<uint32_t>(y) + static_cast<uint32_t>((*offset)[1])));
   const uint32_t alpha = (static_cast<uint32_t>(a) * 255u >> 16) & 0xFFu;
-  geometry->setColorRaw(static_cast<int32_t>(alpha << 24 | 0xFFFFFFu));
+  // Premultiplied like every other colour of the game's blending: white as it is would stay
+  // white at any opacity, and the number would never fade.
+  geometry->setColorPremultiplied(static_cast<int32_t>(alpha << 24 | 0xFFFFFFu), false);
   geometry->draw(transform.get());
 }

@@ -25,6 +25,7 @@ class velmarch_DamageEffect : public velmarch_GameEffect {
   void setup(int32_t amount, int32_t x, int32_t y);
   void start() override;
   bool isAlive() override;
+  // The text at its place for its age, white at the opacity of curve 58.
   void draw() override;
 
   // Shared by every damage number to build its text; the play screen puts its own here.

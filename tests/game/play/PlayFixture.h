@@ -28,7 +28,9 @@ namespace kv_test {
 
 // Sprite 0, "dot": frames 0..7, even frames white, odd frames red.
 //   animation 0: frames 0..3 once; 1: frames 4..7 once; 2: frames 4..7 for ever.
+// Sprite 1, "glow": the same frames 0 and 1; animation 0 runs them for ever.
 inline constexpr int32_t DOT_SPRITE = 0;
+inline constexpr int32_t ENDLESS_SPRITE = 1;
 
 struct PlayApplication : kivo_Application {
   kivo_Datum__ref createDatum(int32_t classId) override {
@@ -53,7 +55,8 @@ class PlayFixture : public GfxFixture {
                                                {"font", {{8, 8}}, {{0, 0, 0, 3, 6}}}}));
     art::Sprite dot{"dot", {}, {}, {{"a", 0, 3, 1}, {"b", 4, 7, 1}, {"c", 4, 7, 0}}};
     for (int f = 0; f < 8; ++f) dot.frames.push_back({0, 0, f % 2, 4, 4});
-    assets.put("sprites", art::writeSpriteFile({dot}, 2));
+    art::Sprite glow{"glow", {dot.frames[0], dot.frames[1]}, {}, {{"a", 0, 1, 0}}};
+    assets.put("sprites", art::writeSpriteFile({dot, glow}, 2));
     art::FontRecord digits;
     digits.name = "digits";
     digits.ownChars = u"-0123456789";
