@@ -242,7 +242,7 @@ const char* const FONTS = "faces: {sans: DejaVuSans.ttf}\nfonts:\n  - {name: a, 
 
 TEST_F(ArtBuildTest, BuildsEveryFile) {
   put("art/atlases.yaml", "sprites:\n  - {name: dot, size: [4, 4], color: '#FF0000'}\n");
-  put("art/sprites.yaml", "one:\n  frames: [{region: dot}]\n  animations: [{first: 0, last: 0, loops: 1}]\n");
+  put("art/sprites.yaml", "one:\n  effect: true\n  frames: [{region: dot}]\n  animations: [{first: 0, last: 0, loops: 1}]\n");
   put("art/fonts.yaml", FONTS);
   put("art/lists.yaml", "pictures: [[p.png, key]]\n");
   put("text/keys.yaml", "- \"\\u0416\"\n");
@@ -270,6 +270,14 @@ TEST_F(ArtBuildTest, ReportsFaultsAndWritesNothing) {
       {"art/fonts.yaml", "faces: {sans: ../x.ttf}\nfonts:\n  - {name: a, face: sans, size: 12}\n", "file name"},
       {"datums/fonts.yaml", "m: {class: FontManager, bundles: [{fonts: {1: 2}}]}\n", "table index 2 of 2"},
       {"datums/fonts.yaml", "m: {class: FontManager, bundles: [{fonts: {1: 1}}]}\n", "system font"},
+      {"art/sprites.yaml", "one:\n  effect: true\n  frames: [{region: dot}]\n  animations: [{first: 0, last: 0, loops: 0}]\n",
+       "sprite one: an effect sprite needs animation 0 with a loop count of at least 1"},
+      {"art/sprites.yaml", "one:\n  effect: true\n  frames: [{region: dot}]\n", "an effect sprite needs animation 0"},
+      {"art/sprites.yaml", "one:\n  effects: true\n  frames: [{region: dot}]\n", "unknown key 'effects'"},
+      {"datums/shapes.yaml", "s: {class: SpriteShape, sprite: 0}\n", "s: sprite 0 is not one of the 0 sprites"},
+      {"datums/shapes.yaml", "t: {class: TextShape, font: 2}\n", "t: font 2 is not one of the 2 fonts"},
+      {"datums/shapes.yaml", "t: {class: TextShape, font: -1}\n", "t: font -1 is not one of the 2 fonts"},
+      {"datums/sounds.yaml", "m: {class: SoundEffect, soundIndex: 0}\n", "m: soundIndex 0 is not one of the 0 sound effects"},
   };
   for (const auto& c : cases) {
     put("art/fonts.yaml", FONTS);

@@ -97,6 +97,56 @@ TEST(CompilerTest, RefusesBadSourcesNamingTheObject) {
   }
 }
 
+// Shapes, animations, effects and sounds: what would divide by zero, never end, overflow or
+// draw beyond opacity 1 is refused with the object's name.
+TEST(CompilerTest, RefusesShapesAndEffectsThePlayCouldNotRun) {
+  const char* const SHAPE = "s: {class: SpriteShape, sprite: 0}\n";
+  struct Case {
+    const char* yaml;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"t: {class: TextShape}", "t: missing field 'font'"},
+      {"t: {class: TextShape, font: 0, colour: red}", "t: colour: a colour is '#RRGGBB' or '#AARRGGBB', not 'red'"},
+      {"t: {class: TextShape, font: 0, colour: '#12345'}", "t: colour: a colour is"},
+      {"e: {class: ComplexEffect, frameCount: 0}", "e: frameCount: an effect needs at least one frame"},
+      {"e: {class: ComplexEffect}", "e: missing field 'frameCount'"},
+      {"e: {class: ComplexEffect, frameCount: 5, shapes: [c.default]}", "e: shapes: 'c.default' is a Curve, not a SpriteShape/TextShape"},
+      {"e: {class: ComplexEffect, frameCount: 5, shapes: [f]}\nf: {class: ComplexEffect, frameCount: 1}", "'f' is a ComplexEffect"},
+      {"a: {class: Animation, target: s, curve: c.default, property: spin}", "a: property: 'spin' is not one of scale, rotation, position, alpha"},
+      {"a: {class: Animation, target: s, curve: c.default}", "a: missing field 'property'"},
+      {"a: {class: Animation, target: s, curve: c.default, property: rotation, speed: -0.5}", "a: speed: outside 0 to 127.99"},
+      {"a: {class: Animation, target: s, curve: c.default, property: rotation, speed: 128}", "a: speed: outside 0 to 127.99"},
+      {"a: {class: Animation, target: s, curve: s, property: rotation}", "a: curve: 's' is a SpriteShape, not a Curve"},
+      {"a: {class: Animation, target: s, curve: c.default, property: scale}", "a: curve: a scale needs a curve of two channels, not 1"},
+      {"a: {class: Animation, target: s, curve: c.default, property: position}", "a position needs a curve of two channels"},
+      {"a: {class: Animation, target: s, curve: k, property: alpha}\nk: {class: Curve, type: linear, keys: [[0, 0], [4, 1.5]]}",
+       "a: curve: an alpha curve stays within 0 to 1.0"},
+      {"a: {class: Animation, target: s, curve: k, property: alpha}\nk: {class: Curve, type: linear, keys: [[0, -0.1], [4, 1]]}",
+       "an alpha curve stays within 0 to 1.0"},
+      {"a: {class: Animation, target: s, curve: k, property: alpha}\nk: {class: Curve, type: cubic, keys: [[0, 0], [4, 1]]}",
+       "a: curve: an alpha curve is linear, step or cosine"},
+      {"a: {class: Animation, target: s, curve: c.default, property: alpha, speed: 100}\n"
+       "e: {class: ComplexEffect, frameCount: 30000000, animations: [a]}", "e: animations: a runs too fast for 30000000 frames"},
+      {"m: {class: SoundEffect, volume: 50}", "m: missing field 'soundIndex'"},
+      {"m: {class: SoundEffect, soundIndex: 0, volume: 120}", "m: volume: 120 outside 0..100"},
+      {"m: {class: SoundEffect, soundIndex: 0, volume: -1}", "m: volume: -1 outside 0..100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaml);
+    Compiled out = compileDatums(std::string(SHAPE) + c.yaml + "\n");
+    EXPECT_FALSE(out.output);
+    EXPECT_NE(out.all().find(c.message), std::string::npos) << out.all();
+  }
+  // The edges that are allowed.
+  Compiled fine = compileDatums(std::string(SHAPE) +
+                                "k: {class: Curve, type: cosine, keys: [[0, 0], [4, 1.0]]}\n"
+                                "a: {class: Animation, target: s, curve: k, property: alpha, speed: 127.99, repeats: 0}\n"
+                                "e: {class: ComplexEffect, loops: 0, frameCount: 65000, animations: [a], shapes: [s]}\n"
+                                "m: {class: SoundEffect, soundIndex: 0, volume: 0}\n");
+  EXPECT_TRUE(fine.output) << fine.all();
+}
+
 TEST(CompilerTest, AllocatesPinnedFirstThenReferencedBeforeReferrers) {
   Compiled out = compileDatums(
       "late: {class: Probe, others: [early, loop]}\n"
