@@ -6,6 +6,7 @@
 #include "framework/math/Curve.h"
 #include "framework/math/Transform2D.h"
 #include "framework/text/Font.h"
+#include "framework/text/buffer/TextBuffer.h"
 #include "game/play/GameEffect.h"
 
 KV_REF(velmarch_DamageEffect);

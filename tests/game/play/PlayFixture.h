@@ -14,7 +14,7 @@
 #include "framework/gfx/GfxFixture.h"
 #include "framework/math/Curve.h"
 #include "framework/text/BitmapFontGeometry.h"
-#include "framework/util/GeometryUtils.h"
+#include "framework/gfx/GeometryUtils.h"
 #include "game/play/PlayDatums.h"
 #include "support/Expect.h"
 #include "support/LoadedAssets.h"

@@ -5,7 +5,7 @@
 
 #include "PlayFixture.h"
 #include "framework/math/FP.h"
-#include "framework/util/Assets.h"
+#include "main/Assets.h"
 #include "game/play/Animation.h"
 #include "game/play/ComplexEffect.h"
 #include "game/play/SoundEffect.h"

@@ -5,7 +5,7 @@
 
 #include "PlayFixture.h"
 #include "framework/core/Application.h"
-#include "framework/util/Assets.h"
+#include "main/Assets.h"
 #include "game/play/SoundEffect.h"
 
 namespace {
