@@ -4,14 +4,14 @@
 #include "framework/core/Platform.h"
 #include "framework/gfx/Graphics2D.h"
 
-kivo_ui_BusyScreen::kivo_ui_BusyScreen(kivo_Font* f) : font(f) {}
+kivo_ui_BusyScreen::kivo_ui_BusyScreen(const kivo_Font__ref& f) : font(f) {}
 
 void kivo_ui_BusyScreen::keyReleased(int32_t) { fireEvent(EVENT_CANCEL, nullptr); }
 
 void kivo_ui_BusyScreen::touchUp(int32_t, int32_t) { fireEvent(EVENT_CANCEL, nullptr); }
 
-void kivo_ui_BusyScreen::setMessage(lang_String* text) {
-  if (kivo_Platform::refEquals(message.get(), text)) return;
+void kivo_ui_BusyScreen::setMessage(const lang_String__ref& text) {
+  if (kivo_Platform::refEquals(message.get(), text.get())) return;
   message = text;
   updateMessage();
 }

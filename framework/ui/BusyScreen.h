@@ -16,7 +16,7 @@ class kivo_ui_BusyScreen : public kivo_ui_Screen {
   static constexpr int32_t VEIL_COLOR = static_cast<int32_t>(0xA0000000u);
   static constexpr int32_t EVENT_CANCEL = 1;
 
-  explicit kivo_ui_BusyScreen(kivo_Font* font);
+  explicit kivo_ui_BusyScreen(const kivo_Font__ref& font);
 
   void keyReleased(int32_t code) override;
   // Fires the cancel event for every release, pressed first or not.
@@ -24,9 +24,9 @@ class kivo_ui_BusyScreen : public kivo_ui_Screen {
   void draw() override;
 
   kivo_ui_Widget__ref getContent() const { return content; }
-  void setContent(kivo_ui_Widget* widget) { content = widget; }
+  void setContent(const kivo_ui_Widget__ref& widget) { content = widget; }
   // Lays a different text out at once (no frame of delay), centred, in the geometry's colour.
-  void setMessage(lang_String* text);
+  void setMessage(const lang_String__ref& text);
   lang_String__ref getMessage() const { return message; }
   kivo_TextGeometry* getMessageGeometry() const noexcept { return messageGeometry.get(); }
 

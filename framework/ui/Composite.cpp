@@ -41,12 +41,12 @@ void kivo_ui_Composite::drawChildren() {
   }
 }
 
-void kivo_ui_Composite::addChild(kivo_ui_Widget* child) {
+void kivo_ui_Composite::addChild(const kivo_ui_Widget__ref& child) {
   ensureCapacity(childCount + 1);
   appendChild(child);
 }
 
-void kivo_ui_Composite::appendChild(kivo_ui_Widget* child) {
+void kivo_ui_Composite::appendChild(const kivo_ui_Widget__ref& child) {
   if (!child) kv_throw<lang_IllegalArgumentException>(std::string_view("a composite's child cannot be null"));
   children->at(childCount) = child;
   ++childCount;
@@ -76,6 +76,6 @@ kivo_ui_Widget__ref kivo_ui_Composite::getChild(int32_t i) const {
   return (*children)[i];
 }
 
-void kivo_ui_Composite::setLayout(kivo_ui_Layout* layout) {
-  layoutObject = layout ? layout : static_cast<kivo_ui_Layout*>(kivo_ui_FillLayout::HORIZONTAL.get());
+void kivo_ui_Composite::setLayout(const kivo_ui_Layout__ref& layout) {
+  layoutObject = layout ? layout : kivo_ui_Layout__ref(kivo_ui_FillLayout::HORIZONTAL);
 }

@@ -24,8 +24,8 @@ class kivo_ui_Composite : public kivo_ui_Widget {
   // The visible children, first to last.
   void draw() override;
 
-  void addChild(kivo_ui_Widget* child);
-  void appendChild(kivo_ui_Widget* child);
+  void addChild(const kivo_ui_Widget__ref& child);
+  void appendChild(const kivo_ui_Widget__ref& child);
   // Grows the storage to hold `needed` children: (needed + capacity / 4 + 3) rounded down to 4.
   void ensureCapacity(int32_t needed);
   // Detaches every child; the storage keeps its length.
@@ -38,7 +38,7 @@ class kivo_ui_Composite : public kivo_ui_Widget {
   int32_t getCapacity() const noexcept { return children->length; }
   kivo_ui_Layout__ref getLayout() const { return layoutObject; }
   // Shared, not copied; null means the default horizontal fill.
-  void setLayout(kivo_ui_Layout* layout);
+  void setLayout(const kivo_ui_Layout__ref& layout);
 
  protected:
   void drawChildren();

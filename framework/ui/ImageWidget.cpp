@@ -2,7 +2,7 @@
 
 #include "framework/gfx/Graphics2D.h"
 
-kivo_ui_ImageWidget::kivo_ui_ImageWidget(kivo_Image* value) : image(value) {}
+kivo_ui_ImageWidget::kivo_ui_ImageWidget(const kivo_Image__ref& value) : image(value) {}
 
 void kivo_ui_ImageWidget::measure(kivo_Rectangle* size, int32_t, int32_t) {
   size->x = image ? image->getWidth() : 0;

@@ -11,14 +11,14 @@ class kivo_ui_ImageWidget : public kivo_ui_Widget {
   KV_CLASS(kivo_ui_ImageWidget, kivo_ui_Widget)
 
  public:
-  explicit kivo_ui_ImageWidget(kivo_Image* image);
+  explicit kivo_ui_ImageWidget(const kivo_Image__ref& image);
 
   // The image's size, whatever the hints (0 x 0 without an image).
   void measure(kivo_Rectangle* size, int32_t widthHint, int32_t heightHint) override;
   void touchUp(int32_t px, int32_t py) override;
   void draw() override;
 
-  void setImage(kivo_Image* value) { image = value; }
+  void setImage(const kivo_Image__ref& value) { image = value; }
   kivo_Image__ref getImage() const { return image; }
   void setColor(int32_t argb) noexcept { color = argb; }
   int32_t getColor() const noexcept { return color; }

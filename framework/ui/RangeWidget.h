@@ -22,7 +22,7 @@ class kivo_ui_RangeWidget : public kivo_ui_Widget {
   void touchUp(int32_t px, int32_t py) override;
   void draw() override;
 
-  void setImages(kivo_Image* empty, kivo_Image* full) {
+  void setImages(const kivo_Image__ref& empty, const kivo_Image__ref& full) {
     emptyImage = empty;
     fullImage = full;
   }

@@ -2,7 +2,7 @@
 
 kivo_ui_Screen::kivo_ui_Screen() { touchable = true; }
 
-void kivo_ui_Screen::setFocus(kivo_ui_Widget* widget) { focus = widget == this ? nullptr : widget; }
+void kivo_ui_Screen::setFocus(const kivo_ui_Widget__ref& widget) { focus = widget == this ? nullptr : widget; }
 
 // A handle, so that the focus stays alive while it runs: a listener it fires may move the focus.
 kivo_ui_Widget__ref kivo_ui_Screen::liveFocus() {

@@ -18,7 +18,7 @@ class kivo_ui_Screen : public kivo_ui_Composite {
 
   // Null, or the screen itself, clears the focus. A widget added to the tree later is fine: the
   // focus is checked when input arrives.
-  void setFocus(kivo_ui_Widget* widget);
+  void setFocus(const kivo_ui_Widget__ref& widget);
   // The focus as input would find it now (the screen when none, or when it left the tree).
   kivo_ui_Widget* getFocus();
   // The widget to receive a touch at the point: the nearest touchable widget from the one hit,

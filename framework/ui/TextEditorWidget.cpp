@@ -22,16 +22,16 @@ bool kivo_ui_TextEditorWidget::isAllowed(int32_t ch) {
   return ch >= 0 && ch <= 0xFFFF && EXTRA_CHARACTERS->indexOf(static_cast<uint16_t>(ch)) >= 0;
 }
 
-void kivo_ui_TextEditorWidget::setText(lang_String* value) {
-  text->setText(value);
+void kivo_ui_TextEditorWidget::setText(const lang_String__ref& value) {
+  text->setText(value.get());
   caret = text->length();
   dirty = true;
 }
 
 lang_String__ref kivo_ui_TextEditorWidget::getText() const { return text->toString(); }
 
-void kivo_ui_TextEditorWidget::setFont(kivo_Font* value) {
-  if (font.get() == value) return;
+void kivo_ui_TextEditorWidget::setFont(const kivo_Font__ref& value) {
+  if (font == value) return;
   font = value;
   geometry = nullptr;
   dirty = true;

@@ -39,12 +39,12 @@ class kivo_ui_TextEditorWidget : public kivo_ui_Widget {
   void draw() override;
 
   // The whole text, kept whole even beyond the maximum length; the caret goes to its end.
-  void setText(lang_String* value);
+  void setText(const lang_String__ref& value);
   lang_String__ref getText() const;
   void setMaxLength(int32_t n) noexcept { maxLength = n; }
   void setColor(int32_t argb) noexcept { color = argb; }
   // A new geometry, and dirty, only for another font object.
-  void setFont(kivo_Font* value);
+  void setFont(const kivo_Font__ref& value);
   void setAnchor(int32_t bits) noexcept {
     anchor = bits;
     dirty = true;

@@ -9,19 +9,19 @@ const lang_String__ref NO_TEXT = lang_String::literal(u"");
 
 }  // namespace
 
-kivo_ui_TextWidget::kivo_ui_TextWidget(lang_String* value, kivo_Font* f) {
+kivo_ui_TextWidget::kivo_ui_TextWidget(const lang_String__ref& value, const kivo_Font__ref& f) {
   setFont(f);
   setText(value);
 }
 
-void kivo_ui_TextWidget::setText(lang_String* value) {
-  if (kivo_Platform::refEquals(text.get(), value)) return;
+void kivo_ui_TextWidget::setText(const lang_String__ref& value) {
+  if (kivo_Platform::refEquals(text.get(), value.get())) return;
   text = value;
   dirty = true;
 }
 
-void kivo_ui_TextWidget::setFont(kivo_Font* value) {
-  if (font.get() == value) return;
+void kivo_ui_TextWidget::setFont(const kivo_Font__ref& value) {
+  if (font == value) return;
   font = value;
   geometry = nullptr;
   dirty = true;

@@ -12,7 +12,7 @@ class kivo_ui_TextWidget : public kivo_ui_Widget {
   KV_CLASS(kivo_ui_TextWidget, kivo_ui_Widget)
 
  public:
-  kivo_ui_TextWidget(lang_String* text, kivo_Font* font);
+  kivo_ui_TextWidget(const lang_String__ref& text, const kivo_Font__ref& font);
 
   // Lays the text out at the current width when dirty (the post queue calls it).
   void run() override;
@@ -22,10 +22,10 @@ class kivo_ui_TextWidget : public kivo_ui_Widget {
   void draw() override;
 
   // Dirty only for a text not equal to the current one.
-  void setText(lang_String* value);
+  void setText(const lang_String__ref& value);
   lang_String__ref getText() const { return text; }
   // Dirty, and a new geometry, only for another font object.
-  void setFont(kivo_Font* value);
+  void setFont(const kivo_Font__ref& value);
   kivo_Font__ref getFont() const { return font; }
   // At the next draw, without a new layout.
   void setColor(int32_t argb) noexcept { color = argb; }

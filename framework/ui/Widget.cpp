@@ -28,8 +28,8 @@ void kivo_ui_Widget::touchMove(int32_t, int32_t) {}
 
 void kivo_ui_Widget::draw() {}
 
-void kivo_ui_Widget::setLayoutData(kivo_ui_LayoutData* data) {
-  layoutData = data ? data : kivo_ui_LayoutData::DEFAULT.get();
+void kivo_ui_Widget::setLayoutData(const kivo_ui_LayoutData__ref& data) {
+  layoutData = data ? data : kivo_ui_LayoutData::DEFAULT;
 }
 
 void kivo_ui_Widget::setBounds(int32_t nx, int32_t ny, int32_t nw, int32_t nh) {

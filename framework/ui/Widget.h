@@ -43,7 +43,7 @@ class kivo_ui_Widget : public kivo_EventSource {
   void setParent(kivo_ui_Widget* value) noexcept { parent = value; }
   kivo_ui_LayoutData__ref getLayoutData() const { return layoutData; }
   // Shared, not copied; null means the default.
-  void setLayoutData(kivo_ui_LayoutData* data);
+  void setLayoutData(const kivo_ui_LayoutData__ref& data);
   // The data a layout reads: never null.
   kivo_ui_LayoutData* layoutParams() const noexcept { return layoutData.get(); }
 
