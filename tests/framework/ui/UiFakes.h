@@ -85,9 +85,13 @@ class FakeGeometry : public kivo_TextGeometry {
     if (log) log->push_back("text(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(anchor) + ")");
     lastX = x, lastY = y, lastAnchor = anchor;
     if (paints) {
-      kivo_Graphics2D::instance->setColor(-1);
-      kivo_Graphics2D::instance->fillRect(x - kivo_Graphics2D::instance->getTranslateX(),
-                                          y - kivo_Graphics2D::instance->getTranslateY(), getWidth(), getHeight());
+      // The box at its anchor point, in canvas units (fillRect adds the translation again).
+      kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+      const int32_t w = getWidth(), h = getHeight();
+      x -= (anchor & ANCHOR_HCENTER) ? w / 2 : (anchor & ANCHOR_RIGHT) ? w : 0;
+      y -= (anchor & ANCHOR_VCENTER) ? h / 2 : (anchor & ANCHOR_BOTTOM) ? h : 0;
+      g->setColor(-1);
+      g->fillRect(x - g->getTranslateX(), y - g->getTranslateY(), w, h);
     }
   }
   void drawTransformed(int32_t, int32_t, int32_t, const kivo_Transform2D*) override {}
@@ -120,7 +124,9 @@ KV_REF(FakeGeometry);
 class FakeFont : public kivo_Font {
  public:
   explicit FakeFont(int32_t advance = 10, int32_t lineHeight = 20, Log* log = nullptr, bool paints = false)
-      : advance(advance), lineHeight(lineHeight), log(log), paints(paints) {}
+      : advance(advance), lineHeight(lineHeight), log(log), paints(paints) {
+    spaceWidth = advance;
+  }
   int32_t getHeight() override { return lineHeight; }
   int32_t charsWidth(Array<uint16_t>*, int32_t, int32_t length) override { return length * advance; }
   kivo_TextGeometry__ref createGeometry() override {
