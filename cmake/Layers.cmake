@@ -18,7 +18,7 @@ kv_library(audio        framework/audio      DEPS kv_runtime kv_native kv_core K
 kv_library(gfx          framework/gfx        DEPS kv_runtime kv_native kv_util kv_core kv_math KV::GLES1)
 kv_library(text         framework/text       DEPS kv_runtime kv_util kv_core kv_math kv_textbuffer kv_gfx)
 kv_library(netimage     framework/net/image  DEPS kv_net kv_gfx)
-kv_library(ui           framework/ui         DEPS kv_text)
+kv_library(ui           framework/ui         DEPS kv_runtime kv_core kv_gfx kv_textbuffer kv_text)
 kv_library(fb           framework/fb         DEPS kv_net kv_crypto)
 kv_library(iap          framework/iap        DEPS kv_core)
 kv_library(main         main                 DEPS kv_runtime kv_platform kv_native kv_util kv_core kv_audio kv_gfx kv_text)

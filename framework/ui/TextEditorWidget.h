@@ -6,7 +6,7 @@
 // reach it; showing the keyboard is the owner's business.
 
 #include "framework/text/Font.h"
-#include "framework/util/GapBuffer.h"
+#include "framework/text/buffer/GapBuffer.h"
 #include "framework/ui/Widget.h"
 
 KV_REF(kivo_ui_TextEditorWidget);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/gfx/Gfx2DFixture.h"
+#include "framework/gfx/ImageNatives.h"
 #include "native/Graphics.h"
 
 namespace kv_test {
