@@ -290,7 +290,14 @@ TEST_F(ArtBuildTest, ReportsFaultsAndWritesNothing) {
     EXPECT_NE(errors.front().find(c.message), std::string::npos) << errors.front();
     EXPECT_TRUE(out.assets.empty() || !errors.empty());
     std::filesystem::remove(dir_ / c.file);
-  }
+  }  // A sprite shape shows a frame of its sprite, so the sprite needs one.
+  put("art/sprites.yaml", "bare:\n  frames: []\n");
+  put("datums/shapes.yaml", "s: {class: SpriteShape, sprite: 0}\n");
+  ArtOutput out;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(build(out, errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("s: sprite 0 has no frame to show"), std::string::npos) << errors.front();
 }
 
 }  // namespace

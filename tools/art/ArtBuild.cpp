@@ -401,6 +401,8 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
       if (index < 0 || index >= x.size) {
         errors.push_back(o.where + ": " + o.name + ": " + x.field + " " + std::to_string(index) + " is not one of the " +
                          std::to_string(x.size) + " " + x.table);
+      } else if (o.className == std::string("SpriteShape") && sprites[static_cast<size_t>(index)].frames.empty()) {
+        errors.push_back(o.where + ": " + o.name + ": sprite " + std::to_string(index) + " has no frame to show");
       }
     }
   }
