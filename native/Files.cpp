@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "native/TextConversion.h"
+#include "native/platform/host.h"
 
 namespace {
 
@@ -18,6 +19,20 @@ std::string prefixFromEnv(const char* name, const char* fallback) {
   std::string dir = v && *v ? v : fallback;
   if (dir.back() != '/') dir += '/';
   return dir;
+}
+
+// KV_FAIL=fsync stands for a disk that cannot make the data durable.
+int syncFile(int fd) { return kvplat_fault("fsync") ? -1 : ::fsync(fd); }
+
+bool writeAll(int fd, const int8_t* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t done = ::write(fd, bytes, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
 }
 
 // A crash after the rename must not leave the new name pointing at an unsynced entry.
@@ -67,7 +82,7 @@ int32_t native_file_write(const char* path, const int8_t* bytes, int32_t n) {
   // A full disk often shows only when the buffer is flushed, and the data is only safe once
   // synced: both must succeed before anyone renames this file over a good one.
   ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
+  ok = syncFile(fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   return ok ? 1 : 0;
 }
@@ -102,9 +117,21 @@ ArrayRef<int8_t> kv_read_file(const std::string& path) {
 }
 
 bool kv_replace_file(const std::string& path, const int8_t* bytes, int32_t n) {
-  std::string tmp = path + ".tmp";
-  if (!native_file_write(tmp.c_str(), bytes, n)) return false;
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return false;
+  if (n < 0 || (n > 0 && !bytes)) return false;
+  // A name of its own, made atomically beside the target: two writers of one file never share
+  // a temporary, and the rename stays inside one file system.
+  std::string tmp = path + ".tmp.XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes, static_cast<size_t>(n));
+  ok = ok && syncFile(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    // A partial temporary would hold space a later save needs.
+    ::unlink(tmp.c_str());
+    return false;
+  }
   syncDirectoryOf(path);
   return true;
 }

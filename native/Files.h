@@ -16,15 +16,17 @@ std::string kv_data_dir();
 bool kv_ensure_data_dir();
 
 // Writes n bytes to path ("wb"), flushes and syncs; 1 only when every byte reached the file and
-// it closed cleanly, else 0. The file is closed in both cases.
+// it closed cleanly, else 0. The file is closed in both cases. KV_FAIL=fsync makes every sync
+// of a written file fail.
 int32_t native_file_write(const char* path, const int8_t* bytes, int32_t n);
 // The whole file (malloc; the caller frees it) with its length, or null when it is missing or
 // cannot be read whole. An empty file gives a non-null block of length 0.
 int8_t* native_file_read(const char* path, int32_t* length);
 // native_file_read as an array that owns the block; null when unreadable.
 ArrayRef<int8_t> kv_read_file(const std::string& path);
-// Writes through path + ".tmp", synced and checked, then renames it over path (the directory is
-// synced too). On any failure the previous file is untouched and the result is false.
+// Writes through a temporary file of its own beside path (path + ".tmp." + a unique suffix),
+// synced and checked, then renames it over path (the directory is synced too). On any failure
+// the temporary is removed, the previous file is untouched and the result is false.
 bool kv_replace_file(const std::string& path, const int8_t* bytes, int32_t n);
 
 // The asset path of a name: the asset prefix + the name. False for a name that is not plain

@@ -1,5 +1,6 @@
 #pragma once
-// Numbered save slots: "save<n>" in the data directory, replaced whole through "save<n>.tmp".
+// Numbered save slots: "save<n>" in the data directory, replaced whole through a temporary file
+// of each write's own ("save<n>.tmp.XXXXXX").
 
 #include <cstdint>
 #include <string>

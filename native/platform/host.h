@@ -10,7 +10,7 @@
 //   KV_MAX_FRAMES=N          exit after N frames
 //   KV_FPS=N                 frame pace; 0 unpaced (default 30, 0 when scripted)
 //   KV_OUT_DIR=dir           where captures go; KV_CAPTURE_AT=1,5,9 captures those frames
-//   KV_FAIL=name[,name]      make the named checked start-up calls fail
+//   KV_FAIL=name[,name]      make the named checked start-up calls (and "fsync", every file sync) fail
 //   KV_TRACE=file            trace of links, keyboard, rotation, pause and captures
 //   KV_CLOCK=virtual[:start_ms[:ms_per_frame]]   time from the frame counter
 //   KV_NET_GUARD=1           only loopback destinations; links are only recorded

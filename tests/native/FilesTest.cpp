@@ -1,11 +1,16 @@
 #include "native/Files.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "native/Saves.h"
 #include "support/Expect.h"
@@ -89,7 +94,7 @@ TEST_F(Saves, SlotIsWrittenThroughATemporaryFileAndRenamed) {
   ASSERT_TRUE(native_save_write(2, bytesOf("XXhelloXX").get(), 2, 5));
   EXPECT_EQ(contents("data/save2"), "hello");
   EXPECT_FALSE(fs::exists("data/save2.tmp"));
-  ASSERT_TRUE(native_save_write(2, bytesOf("bye").get(), 0, 3));
+  ASSERT_TRUE(native_save_write(2, bytesOf("XXbye").get(), 2, 3));  // up to the last byte
   EXPECT_EQ(text(native_save_read(2)), "bye");
   ASSERT_TRUE(native_save_write(2, bytesOf("").get(), 0, 0));
   ArrayRef<int8_t> empty = native_save_read(2);
@@ -103,27 +108,85 @@ TEST_F(Saves, MissingSlotReadsAsNull) {
   EXPECT_EQ(native_save_read(1), nullptr);
 }
 
-// Every way the new save can fail keeps the old one byte for byte.
+// Every way the new save can fail keeps the old one byte for byte and leaves nothing beside it.
 TEST_F(Saves, FailedWriteLeavesTheOldSaveIntact) {
   const std::string old("old\0save", 8);
   struct Case {
     const char* what;
-    void (*arrange)();
+    const char* fail;  // KV_FAIL
     int32_t offset, length;
   } cases[] = {
-      {"temporary name is a directory", [] { fs::create_directory("data/save1.tmp"); }, 0, 4},
-      {"disk full", [] { fs::create_symlink("/dev/full", "data/save1.tmp"); }, 0, 4},
-      {"range outside the data", [] {}, 2, 4},
-      {"negative length", [] {}, 0, -1},
+      {"the sync fails", "fsync", 0, 4},
+      {"range outside the data", "", 2, 4},
+      {"one byte past the data", "", 1, 4},
+      {"negative length", "", 0, -1},
   };
   for (const Case& c : cases) {
     fs::remove_all("data");
     fs::create_directory("data");
     put("data/save1", old);
-    c.arrange();
+    setenv("KV_FAIL", c.fail, 1);
     EXPECT_FALSE(native_save_write(1, bytesOf("new!").get(), c.offset, c.length)) << c.what;
+    unsetenv("KV_FAIL");
     EXPECT_EQ(contents("data/save1"), old) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator("data"), fs::directory_iterator()), 1) << c.what;
   }
+}
+
+// A save that fills the disk leaves no partial file to crowd out the next save. The disk is a
+// small tmpfs mounted in a mount namespace of a child process.
+TEST_F(Saves, AFullDiskKeepsTheOldSaveAndRoomForTheNext) {
+  fs::create_directory("small");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int flags = geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+    if (unshare(flags) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("kvsmall", "small", "tmpfs", 0, "size=64k") != 0) {
+      _exit(77);
+    }
+    setenv("KV_DATA_DIR", "small", 1);
+    const std::string big(48 * 1024, 'b');
+    int bad = 0;
+    if (!native_save_write(1, bytesOf(big).get(), 0, static_cast<int32_t>(big.size()))) bad |= 1;
+    // Two copies do not fit: the second fails, the first stays whole.
+    if (native_save_write(1, bytesOf(big + "!").get(), 0, static_cast<int32_t>(big.size() + 1))) bad |= 2;
+    if (contents("small/save1") != big) bad |= 4;
+    if (std::distance(fs::directory_iterator("small"), fs::directory_iterator()) != 1) bad |= 8;
+    if (!native_save_write(2, bytesOf("next").get(), 0, 4) || contents("small/save2") != "next") bad |= 16;
+    _exit(bad);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a tmpfs in a namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 first save, 2 overfull save, 4 old save, 8 leftovers, 16 next save";
+}
+
+// Two writers of one slot: every write succeeds and the slot always holds one of them whole.
+TEST_F(Saves, TwoWritersOfOneSlotNeverCorruptIt) {
+  const std::string a(40000, 'a'), b(30000, 'b');
+  std::atomic<int> failures{0};
+  auto writer = [&failures](const std::string& what) {
+    ArrayRef<int8_t> bytes = bytesOf(what);
+    for (int i = 0; i < 60; ++i) {
+      if (!native_save_write(4, bytes.get(), 0, bytes->length)) ++failures;
+    }
+  };
+  ASSERT_TRUE(native_save_write(4, bytesOf(a).get(), 0, static_cast<int32_t>(a.size())));
+  std::thread first(writer, a), second(writer, b);
+  int torn = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::string now = text(native_save_read(4));
+    if (now != a && now != b) ++torn;
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(torn, 0);
+  const std::string last = contents("data/save4");
+  EXPECT_TRUE(last == a || last == b) << last.size();
+  EXPECT_EQ(std::distance(fs::directory_iterator("data"), fs::directory_iterator()), 1);
 }
 
 TEST_F(Saves, DataDirectoryCanBeMoved) {
