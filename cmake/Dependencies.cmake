@@ -13,6 +13,8 @@ add_library(KV::GLES1 ALIAS PkgConfig::KV_PC_GLES1)
 add_library(KV::X11 ALIAS PkgConfig::KV_PC_X11)
 add_library(KV::OpenAL ALIAS PkgConfig::KV_PC_OPENAL)
 add_library(KV::CURL ALIAS PkgConfig::KV_PC_CURL)
+pkg_check_modules(KV_PC_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+add_library(KV::VorbisFile ALIAS PkgConfig::KV_PC_VORBISFILE)
 
 # stb is header-only in Debian; each user defines the implementation macro in one source file.
 add_library(kv_stb INTERFACE)

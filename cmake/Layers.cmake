@@ -7,7 +7,7 @@
 # explains it and lists the upward calls that go through hooks set from above.
 kv_library(runtime      runtime              DEPS)
 kv_library(platform     native/platform      DEPS KV::X11 KV::EGL KV::GLES1 KV::stb)
-kv_library(native       native               DEPS kv_runtime kv_platform KV::EGL KV::GLES1 KV::OpenAL KV::CURL KV::Threads KV::stb)
+kv_library(native       native               DEPS kv_runtime kv_platform KV::EGL KV::GLES1 KV::OpenAL KV::VorbisFile KV::CURL KV::Threads KV::stb)
 kv_library(util         framework/util       DEPS kv_runtime kv_native)
 kv_library(core         framework/core       DEPS kv_runtime kv_native kv_util)
 kv_library(math         framework/math       DEPS kv_runtime kv_core)

@@ -8,11 +8,15 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
+#include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,8 +91,53 @@ bool inRange(const void* array, int32_t length, int32_t offset, int32_t count) {
   return array && offset >= 0 && count >= 0 && offset <= length && count <= length - offset;
 }
 
-stb_vorbis* stream(const native_DecoderFields* d) {
-  return reinterpret_cast<stb_vorbis*>(static_cast<intptr_t>(d->handle));
+OggVorbis_File* stream(const native_DecoderFields* d) {
+  return reinterpret_cast<OggVorbis_File*>(static_cast<intptr_t>(d->handle));
+}
+
+constexpr int BIG_ENDIAN_SAMPLES = std::endian::native == std::endian::big ? 1 : 0;
+
+const char* vorbisError(int code) {
+  switch (code) {
+    case OV_EREAD: return "cannot be read";
+    case OV_ENOTVORBIS: return "is not Ogg Vorbis";
+    case OV_EVERSION: return "has an unknown Vorbis version";
+    case OV_EBADHEADER: return "has a damaged Vorbis header";
+    case OV_EFAULT: return "is damaged";
+    default: return "cannot be decoded";
+  }
+}
+
+size_t readFile(void* to, size_t size, size_t n, void* f) {
+  return std::fread(to, size, n, static_cast<std::FILE*>(f));
+}
+int seekFile(void* f, ogg_int64_t offset, int whence) {
+  return fseeko(static_cast<std::FILE*>(f), static_cast<off_t>(offset), whence);
+}
+int closeFile(void* f) { return std::fclose(static_cast<std::FILE*>(f)); }
+long tellFile(void* f) { return static_cast<long>(ftello(static_cast<std::FILE*>(f))); }
+const ov_callbacks FILE_CALLBACKS = {readFile, seekFile, closeFile, tellFile};
+
+// A damaged sound is named once, however often the game opens it again (music loops reopen).
+void reportOnce(const char* path, const char* what) {
+  static std::mutex m;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> g(m);
+  if (reported.insert(path).second) std::fprintf(stderr, "sound %s %s\n", path, what);
+}
+
+// Every link of a chained stream must play through one source: same channels, same rate.
+const char* unplayableLinks(OggVorbis_File* vf) {
+  const vorbis_info* first = ov_info(vf, 0);
+  if (!first) return "has no stream information";
+  for (long i = 1; i < ov_streams(vf); ++i) {
+    const vorbis_info* link = ov_info(vf, static_cast<int>(i));
+    if (!link || link->channels != first->channels || link->rate != first->rate) {
+      return "changes its format between chained streams";
+    }
+  }
+  if (first->rate <= 0 || first->rate > 0x7FFFFFFF) return "has a bad sample rate";
+  return nullptr;
 }
 
 }  // namespace
@@ -280,49 +329,72 @@ void native_decoder_open(native_DecoderFields* d, const lang_String* assetName) 
 void native_decoder_open_path(native_DecoderFields* d, const char* path) {
   if (!d) return;
   native_decoder_close(d);
-  int error = 0;
-  stb_vorbis* v = path ? stb_vorbis_open_filename(path, &error, nullptr) : nullptr;
-  d->handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(v));
-  if (!v) return;
-  stb_vorbis_info info = stb_vorbis_get_info(v);
-  unsigned int length = stb_vorbis_stream_length_in_samples(v);
-  if (info.channels < 1 || info.channels > 2) {
+  if (!path) return;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    if (errno != ENOENT) reportOnce(path, std::strerror(errno));
+    return;
+  }
+  auto* vf = new OggVorbis_File();
+  // On success the stream owns the file and ov_clear closes it; on failure it is still ours.
+  int opened = ov_open_callbacks(f, vf, nullptr, 0, FILE_CALLBACKS);
+  if (opened != 0) {
+    std::fclose(f);
+    delete vf;
+    reportOnce(path, vorbisError(opened));
+    return;
+  }
+  const char* why = unplayableLinks(vf);
+  ogg_int64_t length = why ? 0 : ov_pcm_total(vf, -1);
+  if (!why && (length < 0 || length > 0x7FFFFFFF)) why = "has no readable length";
+  if (why) {
+    ov_clear(vf);
+    delete vf;
+    reportOnce(path, why);
+    return;
+  }
+  d->handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(vf));
+  const int channels = ov_info(vf, 0)->channels;
+  if (channels < 1 || channels > 2) {
     native_decoder_close(d);
     return;
   }
   d->lengthInSamples = static_cast<int32_t>(length);
-  d->sampleRate = static_cast<int32_t>(info.sample_rate);
-  d->channels = info.channels;
-  d->bytesPerFrame = info.channels * 2;
+  d->sampleRate = static_cast<int32_t>(ov_info(vf, 0)->rate);
+  d->channels = channels;
+  d->bytesPerFrame = channels * 2;
 }
 
 int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int32_t offset,
                             int32_t count) {
   if (!d || d->handle == 0 || !buffer || !inRange(buffer, buffer->length, offset, count)) return 0;
-  int shorts = count / 2;
-  if (shorts < d->channels) return 0;
-  int8_t* at = buffer->data + offset;
-  int frames;
-  if (reinterpret_cast<uintptr_t>(at) % alignof(short) == 0) {
-    frames = stb_vorbis_get_samples_short_interleaved(stream(d), d->channels,
-                                                      reinterpret_cast<short*>(at), shorts);
-  } else {
-    // An odd offset: decode into aligned storage, then copy the bytes.
-    static std::vector<short> scratch;
-    if (scratch.size() < static_cast<size_t>(shorts)) scratch.resize(static_cast<size_t>(shorts));
-    frames = stb_vorbis_get_samples_short_interleaved(stream(d), d->channels, scratch.data(),
-                                                      shorts);
-    std::memcpy(at, scratch.data(), static_cast<size_t>(frames) * 2 * d->channels);
+  if (d->bytesPerFrame <= 0) return 0;
+  // Whole frames only: the library hands out whole frames, so it is never asked for less.
+  const int32_t want = count / d->bytesPerFrame * d->bytesPerFrame;
+  char* at = reinterpret_cast<char*>(buffer->data + offset);
+  int32_t done = 0;
+  // A damaged stretch shows as a hole and the stream goes on after it; a run of holes is the end.
+  for (int holes = 0; done < want && holes < 16;) {
+    int link = 0;
+    long n = ov_read(stream(d), at + done, want - done, BIG_ENDIAN_SAMPLES, 2, 1, &link);
+    if (n == OV_HOLE) {
+      ++holes;
+      continue;
+    }
+    if (n <= 0) break;
+    done += static_cast<int32_t>(n);
   }
-  return frames * d->channels * 2;
+  return done;
 }
 
 void native_decoder_rewind(native_DecoderFields* d) {
-  if (d && d->handle != 0) stb_vorbis_seek_start(stream(d));
+  if (d && d->handle != 0) ov_pcm_seek(stream(d), 0);
 }
 
 void native_decoder_close(native_DecoderFields* d) {
   if (!d || d->handle == 0) return;
-  stb_vorbis_close(stream(d));
+  OggVorbis_File* vf = stream(d);
+  ov_clear(vf);
+  delete vf;
   d->handle = 0;
 }

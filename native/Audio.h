@@ -1,6 +1,6 @@
 #pragma once
 // The native audio layer: the process's one OpenAL device and context, one-call OpenAL wrappers
-// and an Ogg Vorbis decoder over stb_vorbis.
+// and an Ogg Vorbis decoder over libvorbisfile.
 //
 // Without a device or context (no sound hardware, KV_AUDIO=none, or a failed open) every wrapper
 // is a no-op that returns 0, so the program runs silent. KV_AUDIO selects the output:
@@ -20,7 +20,7 @@
 
 // The fields the decoder natives keep for a decoder object.
 struct native_DecoderFields {
-  int64_t handle = 0;  // the open stb_vorbis stream, 0 when closed
+  int64_t handle = 0;  // the open vorbisfile stream, 0 when closed
   int32_t channels = 0;
   int32_t sampleRate = 0;
   int32_t lengthInSamples = 0;  // sample frames
@@ -82,7 +82,8 @@ int32_t native_al_get_error();
 lang_String__ref native_al_get_string(int32_t parameter);
 
 // Decoder natives. Opening an open decoder closes its old stream first. A file that cannot be
-// opened or decoded, or has more than two channels, leaves handle 0.
+// opened or decoded, or has more than two channels, leaves handle 0; a file that exists but does
+// not decode is named on standard error, once per path.
 void native_decoder_open(native_DecoderFields* d, const lang_String* assetName);
 void native_decoder_open_path(native_DecoderFields* d, const char* path);
 // Decodes whole sample frames into buffer[offset..offset+count); returns the bytes written, 0 at

@@ -65,6 +65,57 @@ TEST_F(DecoderTest, StreamsThatCannotPlayLeaveNoHandle) {
   }
 }
 
+// Damaged files never crash the decoder: what still opens reads to its end inside the buffer,
+// and what does not open is named on standard error once, however often it is opened.
+TEST_F(DecoderTest, DamagedFilesOpenOrAreNamedOnce) {
+  writeOgg("whole.ogg", 2, 22050, 44100);
+  std::ifstream in(path("whole.ogg"), std::ios::binary);
+  const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 6000u);
+  uint32_t seed = 12345;
+  auto noise = [&seed](std::vector<uint8_t> v, size_t from, size_t to, size_t every) {
+    for (size_t i = from; i < to; i += every) {
+      seed = seed * 1103515245u + 12345u;
+      v[i] = static_cast<uint8_t>(seed >> 16);
+    }
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool opens;
+  } cases[] = {
+      {"half.ogg", {good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() / 2)}, true},
+      {"head.ogg", {good.begin(), good.begin() + 60}, false},
+      {"random.ogg", noise(good, 0, good.size(), 1), false},
+      {"headers.ogg", noise(good, 28, good.size(), 7), false},
+      {"body.ogg", noise(good, good.size() * 2 / 3, good.size() * 2 / 3 + 64, 1), true},
+      {"empty.ogg", {}, false},
+  };
+  auto buffer = Array<int8_t>::make(4096);
+  for (const Case& c : cases) {
+    putAsset(c.name, c.bytes);
+    for (int twice = 0; twice < 2; ++twice) {
+      testing::internal::CaptureStderr();
+      open(c.name);
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(d_.handle != 0, c.opens) << c.name;
+      const size_t named = said.find(path(c.name));
+      if (c.opens || twice) {
+        EXPECT_EQ(said, "") << c.name;
+      } else {
+        EXPECT_NE(named, std::string::npos) << c.name << ": " << said;
+      }
+      int32_t total = 0;
+      for (int32_t n, reads = 0; reads < 1000 && (n = read(buffer.get(), 0, 4096)) > 0; ++reads) {
+        EXPECT_EQ(n % 4, 0) << c.name;
+        total += n;
+      }
+      EXPECT_LE(total, 44100 * 4) << c.name;
+    }
+  }
+}
+
 TEST_F(DecoderTest, ReadsWholeFramesOfTheDecodedSamples) {
   sound::Decoded want = writeOgg("s.ogg", 2, 44100, 5000);
   open("s.ogg");

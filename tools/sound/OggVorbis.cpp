@@ -3,15 +3,44 @@
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace sound {
 namespace {
+
+// The bytes of a file being decoded, read through libvorbisfile's callbacks.
+struct MemoryFile {
+  const std::vector<uint8_t>* bytes;
+  size_t at = 0;
+};
+
+size_t readMemory(void* to, size_t size, size_t n, void* source) {
+  auto* m = static_cast<MemoryFile*>(source);
+  if (size == 0) return 0;
+  size_t items = std::min(n, (m->bytes->size() - m->at) / size);
+  std::memcpy(to, m->bytes->data() + m->at, items * size);
+  m->at += items * size;
+  return items;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<MemoryFile*>(source);
+  const auto size = static_cast<ogg_int64_t>(m->bytes->size());
+  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at) : size;
+  if (offset < -base || base + offset > size) return -1;
+  m->at = static_cast<size_t>(base + offset);
+  return 0;
+}
+
+long tellMemory(void* source) { return static_cast<long>(static_cast<MemoryFile*>(source)->at); }
 
 void append(std::vector<uint8_t>& out, const ogg_page& page) {
   out.insert(out.end(), page.header, page.header + page.header_len);
@@ -110,21 +139,28 @@ std::vector<uint8_t> encodeOggVorbis(const std::vector<float>& interleaved,
 }
 
 Decoded decodeOggVorbis(const std::vector<uint8_t>& bytes) {
-  if (bytes.empty() || bytes.size() > 0x7FFFFFFF) throw std::runtime_error("not an Ogg Vorbis file");
-  int channels = 0, rate = 0;
-  short* samples = nullptr;
-  int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels,
-                                        &rate, &samples);
-  if (frames < 0 || !samples) {
-    std::free(samples);
-    throw std::runtime_error("not a decodable Ogg Vorbis file");
+  MemoryFile file{&bytes};
+  OggVorbis_File vf;
+  const ov_callbacks callbacks = {readMemory, seekMemory, nullptr, tellMemory};
+  if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) {
+    throw std::runtime_error("not an Ogg Vorbis file");
   }
   Decoded d;
-  d.channels = channels;
-  d.sampleRate = rate;
-  d.frames = frames;
-  d.samples.assign(samples, samples + static_cast<size_t>(frames) * static_cast<size_t>(channels));
-  std::free(samples);
+  const vorbis_info* info = ov_info(&vf, -1);
+  d.channels = info ? info->channels : 0;
+  d.sampleRate = info ? static_cast<int32_t>(info->rate) : 0;
+  const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
+  std::vector<char> block(4096);
+  long n;
+  int link = 0;
+  while ((n = ov_read(&vf, block.data(), static_cast<int>(block.size()), bigEndian, 2, 1, &link)) > 0) {
+    const size_t at = d.samples.size();
+    d.samples.resize(at + static_cast<size_t>(n) / 2);
+    std::memcpy(d.samples.data() + at, block.data(), static_cast<size_t>(n));
+  }
+  ov_clear(&vf);
+  if (n < 0 || d.channels < 1) throw std::runtime_error("not a decodable Ogg Vorbis file");
+  d.frames = static_cast<int32_t>(d.samples.size() / static_cast<size_t>(d.channels));
   return d;
 }
 

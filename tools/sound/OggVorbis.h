@@ -1,7 +1,7 @@
 #pragma once
 // A deterministic Ogg Vorbis encoder over libvorbisenc and libogg (fixed stream serial number,
 // no tags, no timestamps: the same samples give the same bytes), and the self-check that decodes
-// a file again with stb_vorbis, the decoder the game uses.
+// a file again with libvorbisfile, the decoder the game uses.
 
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ struct Decoded {
   std::vector<int16_t> samples;  // interleaved
 };
 
-// Decodes a whole file from memory with stb_vorbis; throws std::runtime_error when it cannot.
+// Decodes a whole file from memory with libvorbisfile, as the game does; throws std::runtime_error when it cannot.
 Decoded decodeOggVorbis(const std::vector<uint8_t>& bytes);
 
 // The self-check of an encoded file: it decodes, with the expected channels, rate and frame
