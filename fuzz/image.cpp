@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image) {
       const int32_t w = image->getWidth(), h = image->getHeight();
       if (w < 1 || h < 1 || w > NATIVE_IMAGE_MAX_SIDE || h > NATIVE_IMAGE_MAX_SIDE) std::abort();
-      kivo_Texture* t = image->getTexture();
+      kivo_Texture__ref t = image->getTexture();
       if (!t || t->getWidth() < w || t->getHeight() < h) std::abort();
       image->drawAt(0, 0, 0);
+      kivo_Graphics3D::instance->bindTexture(nullptr);
     }
   }
   kivo_Platform::runPosted();

@@ -1,5 +1,6 @@
 // Arbitrary datagram bytes through the message codec and the address wire form: every read must
-// stay inside the bytes or throw the model's exception with the position where the check left it.
+// stay inside the bytes or throw the model's exception, a failed read leaving the position where
+// it was.
 // The settings parser gets the same bytes as text: what it reads must serialise and read back
 // unchanged.
 
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   m->wrap(data, 0, data->length);
   kivo_net_UDPAddress__ref a = new kivo_net_UDPAddress();
   for (int step = 0; step < 256 && m->remaining() > 0; ++step) {
-    const int32_t before = m->position;
     const int op = m->readUnsignedByte() % 6;
+    const int32_t before = m->position;
     try {
       switch (op) {
         case 0: m->readByte(); break;
@@ -34,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       }
     } catch (lang_RuntimeException* e) {
       lang_RuntimeException__ref guard(e);
+      // A failed read or write moves nothing; a text whose bytes fail keeps its count read, and
+      // an address keeps the fields it had read.
+      const bool counted = op == 3 && m->position == before + 1;
+      if (m->position != before && !counted && op != 4) std::abort();
     }
     if (m->position < 0 || m->position > m->limit) std::abort();
   }

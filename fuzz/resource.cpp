@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the data reader: every read must either succeed inside the bytes or
 // throw the model's exception. The first byte picks the mode: a datum table of curves and
-// reference-holding nodes, or a run of reads where each step's first byte picks the read.
+// reference-holding nodes, or a run of reads where each step's first byte picks the read and a
+// failed read must leave the position as it was.
 
 #include <cstdint>
 #include <cstring>
@@ -50,12 +51,26 @@ void readTable(kivo_Resource* r) {
   }
 }
 
+// Each step's first byte picks the read. A read that fails leaves the position where it was,
+// or, for a text or an array, just after the count it could read.
 void readPrimitives(kivo_Resource* r) {
   ArrayRef<int8_t> scratch = Array<int8_t>::make(64);
   ArrayRef<int16_t> shorts = Array<int16_t>::make(32);
-  try {
-    while (r->remaining() > 0) {
-      switch (r->readUnsignedByte() % 12) {
+  while (r->remaining() > 0) {
+    const int op = r->readUnsignedByte() % 12;
+    int32_t offset = 0, count = 0;
+    try {
+      if (op >= 9) {
+        offset = r->readUnsignedByte();
+        count = op == 11 ? r->readByte() : r->readUnsignedByte();
+      }
+    } catch (lang_RuntimeException* e) {
+      lang_RuntimeException__ref guard(e);
+      return;
+    }
+    const int32_t before = r->position;
+    try {
+      switch (op) {
         case 0: r->readByte(); break;
         case 1: r->readShort(); break;
         case 2: r->readUnsignedShort(); break;
@@ -65,14 +80,17 @@ void readPrimitives(kivo_Resource* r) {
         case 6: r->readShortArray(); break;
         case 7: r->readIntArray(); break;
         case 8: r->readStringArray(); break;
-        case 9: r->readFully(scratch.get(), r->readUnsignedByte() % 64, r->readUnsignedByte() % 65); break;
-        case 10: r->readShorts(shorts.get(), r->readUnsignedByte() % 32, r->readUnsignedByte() % 33); break;
-        default: r->skipBytes(r->readByte()); break;
+        case 9: r->readFully(scratch.get(), offset % 64, count % 65); break;
+        case 10: r->readShorts(shorts.get(), offset % 32, count % 33); break;
+        default: r->skipBytes(count); break;
       }
-      if (r->position > r->limit) __builtin_trap();
+    } catch (lang_RuntimeException* e) {
+      lang_RuntimeException__ref guard(e);
+      const bool counted = op >= 4 && op <= 7 && r->position == before + 2;
+      if (r->position != before && !counted && op != 8) __builtin_trap();
+      return;
     }
-  } catch (lang_RuntimeException* e) {
-    lang_RuntimeException__ref guard(e);
+    if (r->position > r->limit) __builtin_trap();
   }
 }
 

@@ -51,12 +51,11 @@ if [ "$fuzz_seconds" != 0 ] && ls fuzz/*.cpp >/dev/null 2>&1; then
     [ -x "$f" ] || continue
     name=$(basename "$f")
     corpus="fuzz/corpus/${name#fuzz_}"
-    mkdir -p "build-fuzz/work/$name"
     echo "fuzzing $name for ${fuzz_seconds}s"
-    args=("build-fuzz/work/$name")
+    args=()
     [ -d "$corpus" ] && args+=("$corpus")
-    "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
-      "${args[@]}" >"build-fuzz/work/$name.log" 2>&1 || { tail -50 "build-fuzz/work/$name.log"; exit 1; }
+    bash scripts/fuzz.sh "$f" "$fuzz_seconds" "build-fuzz/work/$name" "build-fuzz/work/$name.log" \
+      "${args[@]}" || exit 1
   done
 fi
 
