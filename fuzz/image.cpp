@@ -2,6 +2,8 @@
 // either becomes an image no larger than the texture limit, over a texture that holds it, or
 // gives null, and nothing it allocates outlives it.
 
+#include <GLES/gl.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   kivo_Platform::runPosted();
   kivo_Platform::flushDisposeQueue();
+  // The driver frees a deleted texture once the draws that used it are done.
+  glFinish();
   // The image was the texture's only owner: its memory is given back.
   if (kivo_TextureHandle::textureMemoryUsed != memoryBefore) std::abort();
   return 0;

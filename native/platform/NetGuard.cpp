@@ -1,4 +1,4 @@
-// The loopback guard: with KV_NET_GUARD=1 nothing may leave the machine.
+// The loopback guard: with KV_NET_GUARD set nothing may leave the machine.
 
 #include <arpa/inet.h>
 
@@ -9,7 +9,12 @@
 #include "native/platform/State.h"
 #include "native/platform/host.h"
 
-bool kvplat_net_guard() { return kvplat::settingTruthy("KV_NET_GUARD"); }
+// Fails closed: a value that does not plainly say off (a typo, "enabled", "2") turns it on.
+bool kvplat_net_guard() {
+  std::string v = kvplat_setting("KV_NET_GUARD");
+  std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return !(v.empty() || v == "0" || v == "false" || v == "no" || v == "off");
+}
 
 bool kvplat_ipv4_is_loopback(uint32_t address_host_order) { return (address_host_order >> 24) == 127; }
 

@@ -192,7 +192,8 @@ int navigator_invoke(const char* uri, char** err) {
     return -1;
   }
   kvplat_trace("invoke", link);
-  const std::string how = kvplat_setting("KV_INVOKE", kvplat_net_guard() ? "log" : "xdg-open");
+  // Under the guard a link is only recorded, whatever KV_INVOKE asks.
+  const std::string how = kvplat_net_guard() ? "log" : kvplat_setting("KV_INVOKE", "xdg-open");
   if (how == "xdg-open") openWithDesktop(link);
   return 0;
 }

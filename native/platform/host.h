@@ -13,7 +13,8 @@
 //   KV_FAIL=name[,name]      make the named checked start-up calls (and "fsync", every file sync) fail
 //   KV_TRACE=file            trace of links, keyboard, rotation, pause and captures
 //   KV_CLOCK=virtual[:start_ms[:ms_per_frame]]   time from the frame counter
-//   KV_NET_GUARD=1           only loopback destinations; links are only recorded
+//   KV_NET_GUARD=1           only loopback destinations; links are only recorded (any value but
+//                            empty, 0, false, no or off, in any case, turns it on)
 //   KV_INVOKE=xdg-open|log|none                  how links open
 //   KV_LANG, KV_DEVICE_MODEL, KV_DEVICE_OS, KV_DEVICE_OS_VERSION, KV_HWADDR, KV_NET_AVAILABLE,
 //   KV_SENSOR                device answers
@@ -57,7 +58,7 @@ bool kvplat_virtual_clock();
 int kvplat_virtual_gettimeofday(struct timeval* now);
 int kvplat_virtual_clock_gettime(struct timespec* now);
 
-// The loopback guard (KV_NET_GUARD=1): destinations other than 127.0.0.0/8, ::1 and localhost
+// The loopback guard (KV_NET_GUARD on): destinations other than 127.0.0.0/8, ::1 and localhost
 // are refused before anything is resolved or sent.
 bool kvplat_net_guard();
 bool kvplat_host_is_loopback(const std::string& host);

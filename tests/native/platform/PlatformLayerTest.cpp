@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -150,10 +152,46 @@ TEST(PlatformLayerTest, LoopbackGuardAcceptsOnlyThisMachine) {
       {"127.0.0.1.nip.io", false},
   };
   for (const Case& c : cases) EXPECT_EQ(kvplat_host_is_loopback(c.host), c.loopback) << c.host;
-  setenv("KV_NET_GUARD", "1", 1);
-  EXPECT_TRUE(kvplat_net_guard());
+  // The switch fails closed: only a plain "off" turns it off.
+  struct Switch {
+    const char* value;
+    bool on;
+  };
+  const Switch switches[] = {{"1", true},     {"true", true},   {"YES", true},   {"On", true},
+                             {"2", true},     {"enabled", true}, {"ture", true}, {" 0", true},
+                             {"", false},     {"0", false},     {"false", false}, {"No", false},
+                             {"OFF", false},  {"FaLsE", false}};
+  for (const Switch& w : switches) {
+    setenv("KV_NET_GUARD", w.value, 1);
+    EXPECT_EQ(kvplat_net_guard(), w.on) << "'" << w.value << "'";
+  }
   unsetenv("KV_NET_GUARD");
   EXPECT_FALSE(kvplat_net_guard());
+}
+
+// Under the guard no setting can make a link start a program: a stand-in xdg-open on the PATH
+// records what it was given, and only the link opened without the guard reaches it.
+TEST(PlatformLayerTest, TheGuardKeepsLinksFromOpening) {
+  kvtest::TempDir dir;
+  const std::string opened = dir.file("opened.txt");
+  dir.write("xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+  ASSERT_EQ(chmod(dir.file("xdg-open").c_str(), 0755), 0);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir.path() + ":" + path).c_str(), 1);
+  setenv("KV_INVOKE", "xdg-open", 1);
+  setenv("KV_NET_GUARD", "on", 1);
+  EXPECT_EQ(navigator_invoke("https://guarded.example/", nullptr), 0);
+  unsetenv("KV_NET_GUARD");
+  EXPECT_EQ(navigator_invoke("https://open.example/", nullptr), 0);
+  setenv("PATH", path.c_str(), 1);
+  unsetenv("KV_INVOKE");
+  std::string all;
+  for (int i = 0; i < 500 && all.find("open.example") == std::string::npos; ++i) {
+    usleep(10000);
+    std::ifstream in(opened);
+    all.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(all, "https://open.example/\n");
 }
 
 TEST(PlatformLayerTest, LocaleAndDevice) {
