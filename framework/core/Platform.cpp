@@ -1,6 +1,7 @@
 #include "framework/core/Platform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -30,6 +31,9 @@ kivo_Platform::ApplicationFactory kivo_Platform::applicationFactory = nullptr;
 namespace {
 
 constexpr int32_t INITIAL_POST_CAPACITY = 16;
+// After a burst the arrays shrink once this many frames in a row held at most a quarter of
+// them, to twice the most any of those frames held: a steady load never reallocates.
+constexpr int32_t POST_SHRINK_FRAMES = 64;
 
 // The posted-object queue. The lock is made on first use, so posting works from the start.
 struct PostQueue {
@@ -37,7 +41,33 @@ struct PostQueue {
   ArrayRef<lang_Object__ref> pending;
   ArrayRef<lang_Object__ref> work;
   std::atomic<int32_t> count{0};
+  // Main thread only: the frames of the current shrink window and the most one of them held.
+  int32_t windowFrames = 0;
+  int32_t windowPeak = 0;
 };
+
+void resize(PostQueue& q, int32_t capacity) {
+  ArrayRef<lang_Object__ref> pending = Array<lang_Object__ref>::make(capacity);
+  const int32_t n = q.count.load(std::memory_order_relaxed);
+  for (int32_t i = 0; i < n; ++i) (*pending)[i] = std::move((*q.pending)[i]);
+  q.pending = std::move(pending);
+  q.work = Array<lang_Object__ref>::make(capacity);
+}
+
+// Called once per frame with what the frame ran.
+void considerShrinking(PostQueue& q, int32_t ran) {
+  q.windowPeak = std::max(q.windowPeak, ran);
+  if (++q.windowFrames < POST_SHRINK_FRAMES) return;
+  const int32_t peak = q.windowPeak;
+  q.windowFrames = 0;
+  q.windowPeak = 0;
+  kivo_LockGuard g(q.lock.get());
+  const int32_t capacity = q.pending->length;
+  const int32_t target = std::max(INITIAL_POST_CAPACITY, static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(2 * peak))));
+  if (capacity > INITIAL_POST_CAPACITY && peak <= capacity / 4 && q.count.load(std::memory_order_relaxed) <= target) {
+    resize(q, target);
+  }
+}
 
 PostQueue& postQueue() {
   static PostQueue q;
@@ -78,19 +108,17 @@ void kivo_Platform::post(lang_Object* object) {
   PostQueue& q = postQueue();
   kivo_LockGuard g(q.lock.get());
   const int32_t n = q.count.load(std::memory_order_relaxed);
-  if (n == q.pending->length) {
-    ArrayRef<lang_Object__ref> bigger = Array<lang_Object__ref>::make(n * 2);
-    for (int32_t i = 0; i < n; ++i) (*bigger)[i] = std::move((*q.pending)[i]);
-    q.pending = std::move(bigger);
-    q.work = Array<lang_Object__ref>::make(n * 2);
-  }
+  if (n == q.pending->length) resize(q, n * 2);
   (*q.pending)[n] = object;
   q.count.store(n + 1, std::memory_order_release);
 }
 
 void kivo_Platform::runPosted() {
   PostQueue& q = postQueue();
-  if (q.count.load(std::memory_order_acquire) == 0) return;
+  if (q.count.load(std::memory_order_acquire) == 0) {
+    considerShrinking(q, 0);
+    return;
+  }
   int32_t n;
   ArrayRef<lang_Object__ref> work;
   {
@@ -104,6 +132,7 @@ void kivo_Platform::runPosted() {
     lang_Object__ref object = std::move((*work)[i]);
     object->run();
   }
+  considerShrinking(q, n);
 }
 
 int32_t kivo_Platform::postCapacity() {

@@ -79,7 +79,7 @@ class kivo_Platform {
   // Main thread, once per frame: runs everything posted before it started, in posting order.
   // Objects posted while it runs wait for the next frame.
   static void runPosted();
-  // Capacity of the posted-object arrays (doubles when full).
+  // Capacity of the posted-object arrays (doubles when full, shrinks again after a burst).
   static int32_t postCapacity();
 
   // Any thread: appends the object to the dispose queue.

@@ -57,6 +57,32 @@ TEST_F(PlatformTest, PostedObjectsRunOnceInOrderAndTheQueueGrows) {
   EXPECT_TRUE(log.empty()) << "each object runs exactly once";
 }
 
+// A burst grows the queue; frames that hold little give the memory back, while a steady load
+// keeps its arrays and never reallocates.
+TEST_F(PlatformTest, TheQueueShrinksAfterABurstButNotUnderASteadyLoad) {
+  for (int i = 0; i < 5000; ++i) kivo_Platform::post(Ref<Job>(new Job("b")).get());
+  kivo_Platform::runPosted();
+  ASSERT_GE(kivo_Platform::postCapacity(), 5000);
+  auto frames = [](int count, int posts) {
+    for (int f = 0; f < count; ++f) {
+      for (int i = 0; i < posts; ++i) kivo_Platform::post(Ref<Job>(new Job("s")).get());
+      kivo_Platform::runPosted();
+    }
+  };
+  frames(200, 100);
+  const int32_t steady = kivo_Platform::postCapacity();
+  EXPECT_LE(steady, 512) << "the burst's arrays are given back";
+  EXPECT_GE(steady, 100);
+  frames(300, 100);
+  EXPECT_EQ(kivo_Platform::postCapacity(), steady) << "a steady load keeps its arrays";
+  frames(200, 0);
+  EXPECT_LE(kivo_Platform::postCapacity(), 16);
+  log.clear();
+  kivo_Platform::post(Ref<Job>(new Job("after")).get());
+  kivo_Platform::runPosted();
+  EXPECT_EQ(log, (std::vector<std::string>{"after"}));
+}
+
 TEST_F(PlatformTest, ObjectPostedWhileRunningWaitsForTheNextFrame) {
   Ref<Job> first = new Job("first");
   first->then = new Job("second");
