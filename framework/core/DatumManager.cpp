@@ -29,7 +29,8 @@ void kivo_DatumManager::load(lang_String* name) {
   kivo_DatumManager__ref manager = new kivo_DatumManager();
   kivo_Resource__ref reader = kivo_Resource::load(name);
   if (!reader) {
-    kv_throw<lang_IllegalStateException>(std::string_view("resource table " + name->toUtf8() + " cannot be read"));
+    const std::string shown = name ? name->toUtf8() : std::string("(no name)");
+    kv_throw<lang_IllegalStateException>(std::string_view("resource table " + shown + " cannot be read"));
   }
   ArrayRef<kivo_Datum__ref> list = reader->readDatumTable(manager.get());
   kivo_Datum::table = list;

@@ -46,7 +46,8 @@ kivo_Graphics3D::kivo_Graphics3D()
       projection(new kivo_math_Matrix4f()),
       matrixArray(Array<float>::make(16)),
       combined(new kivo_math_Matrix4f()),
-      rotation(new kivo_math_Matrix4f()) {
+      rotation(new kivo_math_Matrix4f()),
+      fixedProduct(new kivo_math_Matrix4f()) {
   translationMatrix->setIdentity();
   transformMatrix->setIdentity();
   matrix->setIdentity();
@@ -305,9 +306,8 @@ void kivo_Graphics3D::multiplyProjection(const kivo_math_Matrix4f* m) {
 }
 
 void kivo_Graphics3D::multiplyMatrix(const kivo_math_Matrix4x* x) {
-  kivo_math_Matrix4f__ref m = new kivo_math_Matrix4f();
-  m->setFromFixed(x);
-  multiplyProjection(m.get());
+  fixedProduct->setFromFixed(x);
+  multiplyProjection(fixedProduct.get());
 }
 
 void kivo_Graphics3D::setRotation(float cos, float sin) {

@@ -121,4 +121,5 @@ class kivo_Graphics3D : public lang_Object {
   ArrayRef<float> matrixArray;
   kivo_math_Matrix4f__ref combined;
   kivo_math_Matrix4f__ref rotation;
+  kivo_math_Matrix4f__ref fixedProduct;  // multiplyMatrix's operand, made once
 };

@@ -73,8 +73,9 @@ void kivo_Sprite::read(kivo_Resource* reader) {
 
 void kivo_Sprite::computeBounds() {
   int32_t minX = 2147483647, minY = 2147483647, maxX = -2147483647 - 1, maxY = -2147483647 - 1;
-  const int16_t* rects = atlas->getRegionRects()->data;
-  for (int32_t j = 0; j < getFrameCount(); ++j) {
+  // Without an atlas read() accepted no frame, so the rectangles are never looked at.
+  const int16_t* rects = atlas ? atlas->getRegionRects()->data : nullptr;
+  for (int32_t j = 0; rects && j < getFrameCount(); ++j) {
     const int16_t* f = frames->data + 6 * j;
     int32_t x = f[0], y = f[1], w = rects[4 * f[2] + 2], h = rects[4 * f[2] + 3];
     minX = std::min(minX, x);
@@ -142,8 +143,9 @@ void kivo_Sprite::readAll(kivo_Resource* reader) {
 void kivo_Sprite::putQuads(Array<int32_t>* data, int32_t pos) const {
   const int16_t* sizes = atlas->getPageSizes()->data;
   const int16_t* pagesOf = atlas->getRegionPages()->data;
-  const int16_t* rects = atlas->getRegionRects()->data;
-  for (int32_t j = 0; j < getFrameCount(); ++j) {
+  // Without an atlas read() accepted no frame, so the rectangles are never looked at.
+  const int16_t* rects = atlas ? atlas->getRegionRects()->data : nullptr;
+  for (int32_t j = 0; rects && j < getFrameCount(); ++j) {
     const int16_t* f = frames->data + 6 * j;
     const int32_t base = pos + 16 * j;
     const int32_t r = f[2], p = pagesOf[r];

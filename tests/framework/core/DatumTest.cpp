@@ -164,6 +164,7 @@ TEST_F(DatumTest, LoadReplacesTheTableOnlyWhenTheWholeTableIsRead) {
   KV_EXPECT_THROW(kivo_DatumManager::load(S("unknown class").get()), lang_IllegalArgumentException);
   KV_EXPECT_THROW(kivo_DatumManager::load(S("cut").get()), lang_IndexOutOfBoundsException);
   KV_EXPECT_THROW(kivo_DatumManager::load(S("missing").get()), lang_IllegalStateException);
+  KV_EXPECT_THROW(kivo_DatumManager::load(nullptr), lang_IllegalStateException);
   EXPECT_EQ(kv_cast<Node>(kivo_Datum::get(1))->value, 4);  // the second table stays
 
   cutCycles();

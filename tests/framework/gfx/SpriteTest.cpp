@@ -155,6 +155,20 @@ std::vector<uint8_t> spriteFile(int V, int region, std::vector<std::vector<int>>
   return w.bytes();
 }
 
+// One bare record with `frames` frames of region 0, no shapes and no points.
+std::vector<uint8_t> spriteRecord(int frames) {
+  contentc::StreamWriter w;
+  w.writeUTF("bare");
+  w.writeShort(0);
+  w.writeShort(frames);
+  for (int f = 0; f < frames; ++f) {
+    for (int v : {0, 0, 0, 0, 0, 0}) w.writeShort(v);
+  }
+  w.writeShort(0);
+  w.writeShort(0);
+  return w.bytes();
+}
+
 TEST_F(SpriteTest, RefusesRecordsThatWouldReachBeyondTheirArrays) {
   load({{"keep", {{0, 0, 0, 0, 0}}, {}, {}}});
   ArrayRef<kivo_Sprite__ref> before = kivo_Sprite::sprites;
@@ -178,6 +192,19 @@ TEST_F(SpriteTest, RefusesRecordsThatWouldReachBeyondTheirArrays) {
   putAsset("sprites", art::writeSpriteFile({{"other", {}, {}, {}}}, 0));
   kivo_Sprite::load(str(u"sprites").get());
   EXPECT_EQ(kivo_Sprite::sprites.get(), before.get());
+  // A record read on its own, with no atlas: a frameless sprite reads, one with frames is refused.
+  kivo_Sprite::atlas = nullptr;
+  for (int32_t frames : {0, 1}) {
+    putAsset("one", spriteRecord(frames));
+    kivo_Resource__ref r = kivo_Resource::load(str(u"one").get());
+    kivo_Sprite__ref s = new kivo_Sprite();
+    if (frames == 0) {
+      s->read(r.get());
+      EXPECT_EQ(s->getFrameCount(), 0);
+    } else {
+      KV_EXPECT_THROW(s->read(r.get()), lang_IllegalStateException);
+    }
+  }
 }
 
 class SpriteDrawTest : public kv_test::GfxFixture {
