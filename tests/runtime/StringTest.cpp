@@ -35,6 +35,40 @@ TEST(StringTest, EqualTextsHashEqualWhateverTheirStorage) {
   EXPECT_FALSE(lit->equals(nullptr));
 }
 
+// The edges of the surrogate range both ways: UTF-8 to units and back, and halves that pair
+// with nothing (alone, reversed, cut off at the end) which have no UTF-8 form.
+TEST(StringTest, SurrogateEdgesConvertBothWays) {
+  struct Pair {
+    const char* utf8;
+    std::u16string units;
+  } pairs[] = {
+      {"\xEF\xBF\xBF", u"\uFFFF"},
+      {"\xF0\x90\x80\x80", u"\xD800\xDC00"},
+      {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+  };
+  for (const Pair& p : pairs) {
+    lang_String__ref s = S(p.utf8);
+    EXPECT_EQ(std::u16string(s->view()), p.units) << p.utf8;
+    EXPECT_EQ(lang_String::fromUtf16(p.units)->toUtf8(), p.utf8);
+  }
+  struct Lone {
+    std::u16string units;
+    const char* utf8;
+  } lones[] = {
+      {u"\xD800", "\xEF\xBF\xBD"},
+      {u"\xDFFF", "\xEF\xBF\xBD"},
+      {u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed
+      {u"a\xDBFF", "a\xEF\xBF\xBD"},                 // a high half cut off at the end
+      {u"\xD800\xD800\xDC00", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+  };
+  for (const Lone& l : lones) EXPECT_EQ(lang_String::fromUtf16(l.units)->toUtf8(), l.utf8);
+  // Encoded halves and code points past U+10FFFF are not UTF-8.
+  for (const char* bad : {"\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80"}) {
+    EXPECT_EQ(std::u16string(S(bad)->view()), u"\uFFFD") << bad;
+  }
+}
+
 TEST(StringTest, UnitsAboveAsciiAndSurrogatesAreKept) {
   // U+00E9, U+4E2D and U+1F600 (a surrogate pair).
   lang_String__ref s = S("\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");

@@ -94,15 +94,28 @@ TEST_F(ApplicationTest, DispatchTable) {
 }
 
 TEST_F(ApplicationTest, CanvasScale) {
-  app->setCanvasSize(300, 512);
-  EXPECT_EQ(kivo_Application::canvasScaleX, 32768);
-  EXPECT_EQ(kivo_Application::canvasScaleRcpX, 131072);
-  EXPECT_EQ(kivo_Application::canvasScaleY, 32768);
+  // The screen is 600 x 1024; the two axes scale apart.
+  struct Case {
+    int32_t w, h, scaleX, scaleY, rcpX, rcpY;
+    const char* touch;  // of the screen point (101, 1023)
+  } cases[] = {
+      {300, 512, 32768, 32768, 131072, 131072, "p down 50,511"},
+      {300, 256, 32768, 16384, 131072, 262144, "p down 50,255"},
+      {450, 1024, 49152, 65536, 87381, 65536, "p down 75,1023"},
+  };
   Probe__ref p = new Probe("p");
-  app->setCurrentActivity(p.get());
-  int32_t xs[8] = {101}, ys[8] = {1023};
-  app->dispatchInput(0, 1, Array<int32_t>::borrow(xs, 8).get(), Array<int32_t>::borrow(ys, 8).get());
-  EXPECT_EQ(log, (std::vector<std::string>{"p down 50,511"}));
+  for (const Case& c : cases) {
+    app->setCanvasSize(c.w, c.h);
+    EXPECT_EQ(kivo_Application::canvasScaleX, c.scaleX) << c.w << "x" << c.h;
+    EXPECT_EQ(kivo_Application::canvasScaleY, c.scaleY) << c.w << "x" << c.h;
+    EXPECT_EQ(kivo_Application::canvasScaleRcpX, c.rcpX) << c.w << "x" << c.h;
+    EXPECT_EQ(kivo_Application::canvasScaleRcpY, c.rcpY) << c.w << "x" << c.h;
+    app->setCurrentActivity(p.get());
+    log.clear();
+    int32_t xs[8] = {101}, ys[8] = {1023};
+    app->dispatchInput(0, 1, Array<int32_t>::borrow(xs, 8).get(), Array<int32_t>::borrow(ys, 8).get());
+    EXPECT_EQ(log, (std::vector<std::string>{c.touch}));
+  }
   KV_EXPECT_THROW(app->setCanvasSize(0, 10), lang_IllegalArgumentException);
   bool antialias = true;
   static bool* seen;

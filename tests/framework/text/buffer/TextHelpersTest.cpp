@@ -35,6 +35,8 @@ TEST(StringUtilsTest, EncodesUnitByUnit) {
       {u"\u00E9\u07FF", {0xC3, 0xA9, 0xDF, 0xBF}},
       {u"\u0800\uFFFF", {0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
       {u"\U0001F600", {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
+      {u"\U00010000\U0010FFFF", {0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80, 0xED, 0xAF, 0xBF, 0xED, 0xBF, 0xBF}},
+      {u"\xDC00\xD800", {0xED, 0xB0, 0x80, 0xED, 0xA0, 0x80}},  // reversed halves, each kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.utf8));
@@ -55,6 +57,9 @@ TEST(StringUtilsTest, DecodesStandardAndMalformedUtf8) {
   };
   const Case cases[] = {
       {{0xF0, 0x9F, 0x98, 0x80}, u"\U0001F600"},      // four bytes: a surrogate pair
+      {{0xF0, 0x90, 0x80, 0x80}, u"\U00010000"},      // the first and last code points of pairs
+      {{0xF4, 0x8F, 0xBF, 0xBF}, u"\U0010FFFF"},
+      {{0xEF, 0xBF, 0xBF}, u"\uFFFF"},
       {{0x80, 'a'}, u"\uFFFDa"},                      // lone continuation byte
       {{0xC3, 0x41}, u"\uFFFDA"},                     // bad continuation: the next byte is kept
       {{'x', 0xE2, 0x82}, u"x\uFFFD\uFFFD"},          // cut short at the end
