@@ -46,10 +46,18 @@ TEST(BuddyAllocatorTest, SplitsAndMergesInTheListOrder) {
   int32_t third = a->allocate(300);
   EXPECT_EQ(third, handle(9, 512));
   EXPECT_EQ(a->pages.size(), 1u);
-  a->free(third);
-  // Either order of freeing the two smallest blocks merges the page back into one entry.
-  a->free(second);
-  a->free(first);
+  // Every order of freeing the three merges the page back into one entry: each block merges
+  // with its buddy whether it is the lower or the upper half.
+  std::vector<int32_t> blocks = {first, second, third};
+  std::sort(blocks.begin(), blocks.end());
+  do {
+    for (int32_t h : blocks) a->free(h);
+    EXPECT_EQ(freeList(*a), std::vector<int32_t>{handle(16, 0)});
+    EXPECT_EQ(a->allocate(1), first);
+    EXPECT_EQ(a->allocate(256), second);
+    EXPECT_EQ(a->allocate(300), third);
+  } while (std::next_permutation(blocks.begin(), blocks.end()));
+  for (int32_t h : blocks) a->free(h);
   EXPECT_EQ(freeList(*a), std::vector<int32_t>{handle(16, 0)});
 
   // No free page-order block: a new page, handed out whole.
