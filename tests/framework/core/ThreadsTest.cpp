@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <thread>
@@ -10,23 +11,40 @@
 
 namespace {
 
+// Whether another thread could take the lock now: it tries without waiting, so the answer does
+// not depend on how the threads are scheduled.
+bool freeForAnotherThread(kivo_Lock* lock) {
+  bool took = false;
+  std::thread other([&] {
+    auto* m = reinterpret_cast<pthread_mutex_t*>(static_cast<intptr_t>(lock->mutex));
+    took = pthread_mutex_trylock(m) == 0;
+    if (took) pthread_mutex_unlock(m);
+  });
+  other.join();
+  return took;
+}
+
 TEST(ThreadsTest, RecursiveLockIsFreeAfterMatchingUnlocks) {
   kivo_Lock__ref lock = new kivo_Lock();
   ASSERT_NE(lock->mutex, 0);
+  EXPECT_TRUE(freeForAnotherThread(lock.get()));
   lock->lock();
   lock->lock();  // the holder may lock again
+  EXPECT_FALSE(freeForAnotherThread(lock.get()));
   lock->unlock();
+  EXPECT_FALSE(freeForAnotherThread(lock.get())) << "still held once";
+  lock->unlock();
+  EXPECT_TRUE(freeForAnotherThread(lock.get()));
+  // A waiting thread gets it once it is free.
+  lock->lock();
   std::atomic<bool> got{false};
-  std::thread other([&] {
+  std::thread waiter([&] {
     lock->lock();
     got = true;
     lock->unlock();
   });
-  // Still held once: the other thread must wait until the second unlock.
-  for (int i = 0; i < 1000 && !got; ++i) std::this_thread::yield();
-  EXPECT_FALSE(got.load());
   lock->unlock();
-  other.join();
+  waiter.join();
   EXPECT_TRUE(got.load());
 }
 
