@@ -18,10 +18,10 @@ kivo_net_UDPSocket__ref openOnLoopback() {
   return s;
 }
 
-// Waits, boundedly, until a datagram is there to read.
-void awaitDatagram(const kivo_net_UDPSocket* s) {
+// Waits, boundedly, until a datagram is there to read; false when none came.
+bool awaitDatagram(const kivo_net_UDPSocket* s) {
   pollfd p{s->descriptor, POLLIN, 0};
-  poll(&p, 1, 2000);
+  return poll(&p, 1, 2000) == 1 && (p.revents & POLLIN) != 0;
 }
 
 kivo_net_Message__ref message(int32_t n) {
@@ -60,7 +60,7 @@ TEST(UDPSocket, DatagramLandsAtThePositionAndNamesItsSender) {
 
   kivo_net_Message__ref in = message(100);
   in->setPosition(4);
-  awaitDatagram(b.get());
+  ASSERT_TRUE(awaitDatagram(b.get()));
   kivo_net_UDPAddress__ref from = b->receive(in.get());
   ASSERT_NE(from, nullptr);
   EXPECT_EQ(from, b->sender);
@@ -76,9 +76,15 @@ TEST(UDPSocket, DatagramLargerThanTheWindowIsDropped) {
   a->send(out.get(), b->bound.get());
   kivo_net_Message__ref in = message(100);
   in->setPosition(80);  // room for 20
-  awaitDatagram(b.get());
+  ASSERT_TRUE(awaitDatagram(b.get())) << "the datagram was sent";
   EXPECT_EQ(b->receive(in.get()), nullptr);
   EXPECT_EQ(in->position, 80);
+  // It was taken off the socket: the next one that fits is what arrives.
+  kivo_net_Message__ref fits = message(20);
+  a->send(fits.get(), b->bound.get());
+  ASSERT_TRUE(awaitDatagram(b.get()));
+  EXPECT_NE(b->receive(in.get()), nullptr);
+  EXPECT_EQ(in->position, 100);
 }
 
 TEST(UDPSocket, FailedOpenLeavesTheSocketClosed) {
