@@ -113,9 +113,21 @@ TEST_F(ProgramTest, OnTheLoopbackDeviceEveryFrameIsHeardAndWritten) {
   std::vector<int16_t> samples((bytes.size() - 44) / 2);
   std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
   // Sound in every second of the minute: the click every third of a second, the music looped.
+  // The click is mono, mixed equally into both sides; the theme's sides are tones a fifth apart,
+  // so only the music makes the two sides differ.
+  const sound::Decoded theme = writeOgg("theme.ogg", 2, 44100, 44100);
+  std::vector<int16_t> themeSides(theme.samples.size() / 2);
+  for (size_t i = 0; i < themeSides.size(); ++i) {
+    themeSides[i] = static_cast<int16_t>((theme.samples[2 * i] - theme.samples[2 * i + 1]) / 2);
+  }
   for (int second = 0; second < 60; ++second) {
     std::vector<int16_t> part(samples.begin() + second * 88200, samples.begin() + (second + 1) * 88200);
     EXPECT_GT(loudest(part), 1000) << "second " << second;
+    std::vector<int16_t> sides(part.size() / 2);
+    for (size_t i = 0; i < sides.size(); ++i) sides[i] = static_cast<int16_t>((part[2 * i] - part[2 * i + 1]) / 2);
+    // Played at a gain of at most 1, the music reaches a good part of the theme's own level.
+    EXPECT_GT(loudest(sides), loudest(themeSides) / 8) << "music in second " << second;
+    EXPECT_LE(loudest(sides), loudest(themeSides) + 64) << "music in second " << second;
   }
 }
 
