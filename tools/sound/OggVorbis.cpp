@@ -26,6 +26,7 @@ size_t readMemory(void* to, size_t size, size_t n, void* source) {
   auto* m = static_cast<MemoryFile*>(source);
   if (size == 0) return 0;
   size_t items = std::min(n, (m->bytes->size() - m->at) / size);
+  if (items == 0) return 0;
   std::memcpy(to, m->bytes->data() + m->at, items * size);
   m->at += items * size;
   return items;
