@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <locale.h>
 
 #include "runtime/RuntimeException.h"
@@ -35,18 +36,20 @@ lang_String__ref native_double_to_string(double v) { return formatC("%.19g", v);
 
 double native_parse_double(const lang_String* text) {
   if (!text || text->count > 63) badNumber();
-  char buf[64];
-  const uint16_t* u = text->units();
-  for (int32_t i = 0; i < text->count; ++i) {
+  return native_parse_double_units(text->units(), text->count);
+}
+
+double native_parse_double_units(const uint16_t* u, int32_t count) {
+  std::string buf(static_cast<size_t>(count > 0 ? count : 0), '\0');
+  for (int32_t i = 0; i < count; ++i) {
     // Narrowing a wider unit would turn other text into digits.
     if (u[i] == 0 || u[i] > 0x7F) badNumber();
-    buf[i] = static_cast<char>(u[i]);
+    buf[static_cast<size_t>(i)] = static_cast<char>(u[i]);
   }
-  buf[text->count] = '\0';
   char* end = nullptr;
   errno = 0;
-  double v = strtod_l(buf, &end, cLocale());
-  if (errno != 0 || end == buf || *end != '\0') badNumber();
+  double v = strtod_l(buf.c_str(), &end, cLocale());
+  if (errno != 0 || end == buf.c_str() || *end != '\0') badNumber();
   return v;
 }
 

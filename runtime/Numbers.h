@@ -13,5 +13,7 @@ lang_String__ref native_double_to_string(double v);
 // characters or a value out of range.
 double native_parse_double(const lang_String* text);
 float native_parse_float(const lang_String* text);
+// The same over count units, of any length.
+double native_parse_double_units(const uint16_t* units, int32_t count);
 int32_t native_float_to_int_bits(float v);
 int64_t native_double_to_long_bits(double v);

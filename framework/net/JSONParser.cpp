@@ -33,6 +33,21 @@ bool equalsIgnoreCase(const uint16_t* u, int32_t n, const char* word) {
   return word[n] == '\0';
 }
 
+bool isDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+
+// Digits with an exponent and no fraction ("1e5", "-2E+3"): a number, though it has no ".".
+bool isExponentNumber(const uint16_t* u, int32_t n) {
+  int32_t i = u[0] == '-' || u[0] == '+' ? 1 : 0;
+  const int32_t mantissa = i;
+  while (i < n && isDigit(u[i])) ++i;
+  if (i == mantissa || i == n || (u[i] != 'e' && u[i] != 'E')) return false;
+  ++i;
+  if (i < n && (u[i] == '-' || u[i] == '+')) ++i;
+  const int32_t exponent = i;
+  while (i < n && isDigit(u[i])) ++i;
+  return i == n && i > exponent;
+}
+
 }  // namespace
 
 // The list type has no read-only form, so a caller that adds to the shared list is a bug: caught
@@ -188,13 +203,13 @@ lang_Object__ref kivo_net_JSONParser::nextValue() {
   if (equalsIgnoreCase(t, n, "null")) return nullptr;
   uint16_t first = t[0];
   if ((first >= '0' && first <= '9') || first == '.' || first == '-' || first == '+') {
-    if (std::find(t, t + n, u'.') == t + n) {
+    if (std::find(t, t + n, u'.') == t + n && !isExponentNumber(t, n)) {
       int64_t v = kivo_TextFormat::parseLongRadix(t, n, 10);
       if (v >= INT32_MIN && v <= INT32_MAX) return lang_Integer::valueOf(static_cast<int32_t>(v));
       return lang_Long::valueOf(v);
     }
-    lang_String__ref token = text->substring(start, end);
-    return lang_Float::valueOf(native_parse_float(token.get()));
+    // Any length: a service may send more digits than a float holds.
+    return lang_Float::valueOf(static_cast<float>(native_parse_double_units(t, n)));
   }
   // A copy, so that a short word does not keep the whole reply alive.
   return new lang_String(text->value.get(), text->offset + start, n);

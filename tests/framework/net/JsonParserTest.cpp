@@ -95,9 +95,20 @@ TEST(JsonParserTest, NumbersByRange) {
       {"1.5e3", "f1500"},
       {"0.1", "f0.100000001"},
       {"[1.5,2]", "[f1.5,i2]"},
-      // no "." means a 64-bit integer, or nothing
-      {"1e5", DEFAULT},
-      {"[1, 1e5]", DEFAULT},
+      // an exponent without a fraction is a number too
+      {"1e5", "f100000"},
+      {"[1, 1e5]", "[i1,f100000]"},
+      {"0E+1", "f0"},
+      {"-2e-3", "f-0.00200000009"},
+      {"+3E2", "f300"},
+      {"{\"v\":12e1}", "{v=f120}"},
+      // otherwise no "." means a 64-bit integer, or nothing
+      {"1e", DEFAULT},
+      {"e5", "'e5'"},
+      {"1e+", DEFAULT},
+      {"1e5x", DEFAULT},
+      {"0xE", DEFAULT},
+      {"1e5.5", DEFAULT},
       {"9223372036854775808", DEFAULT},
       {"-9223372036854775809", DEFAULT},
       {"25000000000000000000", DEFAULT},
@@ -111,6 +122,12 @@ TEST(JsonParserTest, NumbersByRange) {
       {"0x1F", DEFAULT},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed(c.input), c.expected) << c.input;
+
+  // More digits than fit the float conversion's buffer still read as the number they write.
+  const std::string pi = "3.14159265358979323846264338327950288419716939937510582097494459230781640628620899";
+  EXPECT_EQ(parsed(("[" + pi + "]").c_str()), "[f3.14159274]");
+  EXPECT_EQ(parsed(("-0." + std::string(70, '0') + "25e72").c_str()), "f-25");
+  EXPECT_EQ(parsed(("0." + std::string(70, '5') + "x").c_str()), DEFAULT);
 }
 
 TEST(JsonParserTest, StringsAndEscapes) {
