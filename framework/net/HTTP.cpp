@@ -38,6 +38,9 @@ class kivo_HTTP::Worker : public lang_Object {
 };
 
 kivo_HTTP__ref kivo_HTTP::create(kivo_net_HTTPRequest* request, kivo_net_HTTPResponse* response) {
+  // Held first, so that a new object passed beside a null one is freed by the throw.
+  kivo_net_HTTPRequest__ref keepRequest(request);
+  kivo_net_HTTPResponse__ref keepResponse(response);
   if (!request || !response) kv_throw<lang_IllegalArgumentException>(std::string_view("request and response"));
   return new kivo_HTTP(request, response);
 }
