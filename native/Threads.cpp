@@ -38,8 +38,9 @@ void native_mutex_destroy(int64_t mutex) {
 
 namespace {
 
-std::mutex flight_mutex;
-std::condition_variable flight_idle;
+// Never destroyed: a detached thread may still be ending while the program exits.
+std::mutex& flight_mutex = *new std::mutex();
+std::condition_variable& flight_idle = *new std::condition_variable();
 int32_t in_flight = 0;
 
 void flight_end() {
