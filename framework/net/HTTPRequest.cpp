@@ -4,7 +4,7 @@
 
 #include "framework/net/HTTPResponse.h"
 #include "framework/net/URLUtils.h"
-#include "framework/text/TextBuffer.h"
+#include "framework/text/buffer/TextBuffer.h"
 #include "framework/util/StringUtils.h"
 
 const ArrayRef<int8_t> kivo_net_HTTPRequest::EMPTY_BODY = Array<int8_t>::make(0);

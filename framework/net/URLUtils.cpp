@@ -1,6 +1,6 @@
 #include "framework/net/URLUtils.h"
 
-#include "framework/text/TextFormat.h"
+#include "framework/text/buffer/TextFormat.h"
 
 lang_Class* kivo_net_URLUtils::classObject() {
   static lang_Class c("kivo_net_URLUtils", lang_Object::classObject());

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/text/TextBuffer.h"
+#include "framework/text/buffer/TextBuffer.h"
 #include "runtime/Runtime.h"
 
 class kivo_net_URLUtils {

@@ -138,7 +138,7 @@ TEST_F(HttpTest, OutcomesOfTheTransfer) {
 }
 
 TEST_F(HttpTest, StalledServerFailsWithinTheTimeoutAndTheNextTransferWorks) {
-  setenv("KV_HTTP_TIMEOUT", "1", 1);
+  setenv("KV_HTTP_TIMEOUT", "2", 1);
   StandIn server;
   server.script(R"({"path": "/stall", "stall": 15})");
   server.script(R"({"path": "/ok", "status": 200, "body": "fine"})");

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/Platform.h"
-#include "framework/gfx/BufferVBO.h"
-#include "framework/gfx/Graphics3D.h"
 #include "framework/net/image/ImageCache.h"
-#include "framework/util/Assets.h"
+#include "main/Assets.h"
 #include "support/Expect.h"
-#include "support/GLContext.h"
 #include "support/Pump.h"
 #include "support/StandIn.h"
 #include "support/TempAssets.h"
+#include "tests/framework/gfx/GfxFixture.h"
 
 namespace {
 
@@ -55,15 +52,11 @@ class Recorder : public kivo_Base {
   std::vector<Heard> heard;
 };
 
-class ImageCacheTest : public ::testing::Test {
+class ImageCacheTest : public kv_test::GfxFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(gl.ok()) << gl.error();
+    GfxFixture::SetUp();
     setenv("KV_NET_GUARD", "1", 1);
-    kivo_BufferVBO::resetBindCache();
-    kivo_Image::resetQuads();
-    kivo_Platform::screenWidth = kivo_Platform::screenHeight = 64;
-    kivo_Graphics3D::init();
     cache = kivo_net_ImageCache::getInstance();
     cache->addListener(recorder.get());
   }
@@ -71,9 +64,7 @@ class ImageCacheTest : public ::testing::Test {
     cache = nullptr;
     kivo_net_ImageCache::releaseInstance();
     kivo_util_Assets::pictureNames = nullptr;
-    kivo_Image::resetQuads();
-    kivo_Graphics3D::instance = nullptr;
-    kivo_BufferVBO::resetBindCache();
+    GfxFixture::TearDown();
   }
 
   // Asks for the address; true when the answer came inside the call.
@@ -86,7 +77,6 @@ class ImageCacheTest : public ::testing::Test {
     return pumpUntil([&] { return recorder->heard.size() >= events; });
   }
 
-  kv_test::GLContext gl;
   Ref<Recorder> recorder = new Recorder();
   kivo_net_ImageCache__ref cache;
 };
