@@ -1,5 +1,6 @@
 #include "native/Http.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -75,6 +76,14 @@ struct UrlHandle {
   }
 };
 
+// Under the guard only a literal address will do: a name, even "localhost", would be resolved.
+bool loopback_address(std::string host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  in6_addr any;
+  const bool literal = inet_pton(AF_INET, host.c_str(), &any) == 1 || inet_pton(AF_INET6, host.c_str(), &any) == 1;
+  return literal && kvplat_host_is_loopback(host);
+}
+
 bool parse_url(const std::string& text, UrlHandle& url, std::string& why) {
   if (!url.h) {
     why = "out of memory";
@@ -98,8 +107,8 @@ bool parse_url(const std::string& text, UrlHandle& url, std::string& why) {
     why = "credentials in the URL";
     return false;
   }
-  if (kvplat_net_guard() && !kvplat_host_is_loopback(url.part(CURLUPART_HOST))) {
-    why = "not a loopback host (KV_NET_GUARD)";
+  if (kvplat_net_guard() && !loopback_address(url.part(CURLUPART_HOST))) {
+    why = "not a loopback address (KV_NET_GUARD)";
     return false;
   }
   return true;

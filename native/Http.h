@@ -6,8 +6,8 @@
 //   KV_HTTP_PROXY=url        the proxy; none when unset (the *_proxy variables are not read)
 //   KV_HTTP_TIMEOUT=s        limit of a whole transfer, default 60; a transfer that moves less
 //                            than a byte a second for min(s, 30) seconds fails as well
-// Under the loopback guard (KV_NET_GUARD=1) a URL or proxy whose host is not a loopback address
-// fails before anything is resolved or sent.
+// Under the loopback guard (KV_NET_GUARD=1) a URL or proxy whose host is not a literal loopback
+// address (127.0.0.0/8, ::1) fails before anything is resolved or sent; names, localhost too, fail.
 
 #include <cstdint>
 #include <string>
@@ -47,5 +47,5 @@ bool native_http_init();
 void native_http_perform(const native_http_request& request, native_http_reply& reply);
 
 // The URL as the transfer sends it: printable ASCII, http or https, a host, no user name or
-// password, and under the loopback guard a loopback host. False, with the reason, otherwise.
+// password, and under the loopback guard a literal loopback address. False, with the reason, otherwise.
 bool native_http_check_url(const lang_String* url, std::string& out, std::string& why);

@@ -190,7 +190,6 @@ TEST_F(HttpTest, UrlsTheTransferRefuses) {
       {u"http://127.0.0.1:8/a?b=c", true},
       {u"https://127.9.9.9/", true},
       {u"http://[::1]:8/", true},
-      {u"http://localhost/", true},
       {u"file:///etc/passwd", false},
       {u"gopher://127.0.0.1/", false},
       {u"ftp://127.0.0.1/", false},
@@ -201,11 +200,13 @@ TEST_F(HttpTest, UrlsTheTransferRefuses) {
       {u"http://127.0.0.1/\n", false},
       // narrowed, U+0140 would be '@' and the host "b"
       {u"http://127.0.0.1\u0140b/", false},
-      // outside loopback, under the guard
+      // outside loopback, or a name, under the guard
       {u"http://192.0.2.1/", false},
       {u"http://example.invalid/", false},
       {u"http://127.0.0.1.example.invalid/", false},
       {u"http://0.0.0.0/", false},
+      {u"http://localhost/", false},
+      {u"http://LOCALHOST./", false},
       {u"http://[::ffff:192.0.2.1]/", false},
   };
   for (const Case& c : cases) {
@@ -216,6 +217,11 @@ TEST_F(HttpTest, UrlsTheTransferRefuses) {
   }
   std::string out, why;
   EXPECT_FALSE(native_http_check_url(nullptr, out, why));
+  // Without the guard, names and other addresses are the web (only checked here, never sent).
+  unsetenv("KV_NET_GUARD");
+  EXPECT_TRUE(native_http_check_url(S("https://example.invalid/x").get(), out, why)) << why;
+  EXPECT_FALSE(native_http_check_url(S("file:///etc/passwd").get(), out, why));
+  setenv("KV_NET_GUARD", "1", 1);
 }
 
 TEST_F(HttpTest, GuardStopsTheTransferBeforeAnythingIsSent) {
