@@ -92,6 +92,15 @@ TEST_F(HttpTest, SendsExactlyTheRequest) {
     EXPECT_FALSE(r.hasHeader("authorization"));
     EXPECT_EQ(r.header("accept"), "*/*");
   }
+  // A larger body, which libcurl may announce with "Expect: 100-continue", arrives whole.
+  server.reset();
+  std::string big(70000, 'x');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  EXPECT_EQ(perform(server.url("/r"), {true, big.c_str()}).status, 200);
+  std::vector<StandIn::Request> log = server.log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].body, big);
+  EXPECT_EQ(log[0].header("content-length"), "70000");
 }
 
 TEST_F(HttpTest, OutcomesOfTheTransfer) {
