@@ -287,6 +287,7 @@ Schema Schema::standard() {
   addAnimation(s);
   addComplexEffect(s);
   addSoundEffect(s);
+  addGameClasses(s);
   return s;
 }
 

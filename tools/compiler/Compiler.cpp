@@ -165,13 +165,13 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
       if (f.value.encoding != Encoding::Reference && f.value.encoding != Encoding::ReferenceList) continue;
       std::vector<std::string> names = f.value.encoding == Encoding::Reference ? std::vector<std::string>{f.value.text} : f.value.texts;
       const FieldSpec* field = specOf(*b.schema, f.name);
+      const std::string& targetClass = !f.targetClass.empty() ? f.targetClass : field ? field->targetClass : f.targetClass;
       for (const std::string& target : names) {
         auto found = byName.find(target);
         if (found == byName.end()) {
           ctx.error(f.name + ": no object is named '" + target + "'");
-        } else if (field && objects[found->second].schema &&
-                   !classAllowed(field->targetClass, objects[found->second].schema->name)) {
-          std::string wanted = field->targetClass;
+        } else if (objects[found->second].schema && !classAllowed(targetClass, objects[found->second].schema->name)) {
+          std::string wanted = targetClass;
           for (char& c : wanted) {
             if (c == '|') c = '/';
           }
@@ -187,6 +187,13 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
       };
       b.schema->check(b.record, lookup, ctx);
     }
+  }
+
+  // The rules over several objects, once every record and reference stands.
+  if (errors.size() == before) {
+    TableView view;
+    for (const Built& b : objects) view.objects.push_back({b.name, b.where, b.schema, &b.record});
+    for (const TableCheckFn& check : schema.tableChecks()) check(view, errors);
   }
 
   // 3. Indices: pinned objects first, then the others, each after the objects it refers to, into

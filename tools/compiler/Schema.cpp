@@ -233,6 +233,21 @@ void Schema::add(ClassSchema schema) {
   classes_.push_back(std::move(schema));
 }
 
+const TableObject* TableView::find(const std::string& name) const {
+  for (const TableObject& o : objects) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+std::vector<const TableObject*> TableView::ofClass(const std::string& className) const {
+  std::vector<const TableObject*> found;
+  for (const TableObject& o : objects) {
+    if (o.schema && o.schema->name == className) found.push_back(&o);
+  }
+  return found;
+}
+
 const ClassSchema* Schema::find(const std::string& name) const {
   for (const ClassSchema& c : classes_) {
     if (c.name == name) return &c;

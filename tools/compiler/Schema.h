@@ -2,7 +2,8 @@
 // The class schema: for each class the factory can make, its id, its fields in stream order and
 // how the readable source converts to them. A class with plain fields needs only a field list; a
 // class whose source is friendlier than its record (curves) adds a build function.
-// The built-in classes are listed in Classes.cpp; see docs/content.md for adding one.
+// The built-in classes are listed in Classes.cpp (the game's in GameClasses.cpp); see
+// docs/content.md for adding one.
 
 #include <yaml-cpp/yaml.h>
 
@@ -52,6 +53,7 @@ struct Value {
 struct Field {
   std::string name;
   Value value;
+  std::string targetClass{};  // references made by a build function: the class the target must be
 };
 
 // One object as it goes into the stream, and what the program holds after reading it.
@@ -121,6 +123,25 @@ std::optional<int64_t> wholeNumber(const YAML::Node& node, int64_t lo, int64_t h
 // A real number as 16.16, rounded to the nearest, within the int range.
 std::optional<int64_t> fixedNumber(const YAML::Node& node, const std::string& what, BuildContext& ctx);
 
+// The whole table as the cross-object checks see it: every record built, every reference known
+// to exist and to be of its class.
+struct TableObject {
+  std::string name;
+  std::string where;  // file:line
+  const ClassSchema* schema = nullptr;
+  const Record* record = nullptr;
+};
+
+struct TableView {
+  std::vector<TableObject> objects;
+  const TableObject* find(const std::string& name) const;
+  std::vector<const TableObject*> ofClass(const std::string& className) const;
+};
+
+// A rule over several objects (a level's layout against the catalogue, say). Errors name the
+// object they are about.
+using TableCheckFn = std::function<void(const TableView& table, std::vector<std::string>& errors)>;
+
 class Schema {
  public:
   // The classes the program's factory makes (Classes.cpp).
@@ -130,9 +151,15 @@ class Schema {
   void add(ClassSchema schema);
   const ClassSchema* find(const std::string& name) const;
   const std::vector<ClassSchema>& classes() const noexcept { return classes_; }
+  void addTableCheck(TableCheckFn check) { tableChecks_.push_back(std::move(check)); }
+  const std::vector<TableCheckFn>& tableChecks() const noexcept { return tableChecks_; }
 
  private:
   std::vector<ClassSchema> classes_;
+  std::vector<TableCheckFn> tableChecks_;
 };
+
+// The game's records and their cross-object rules (GameClasses.cpp).
+void addGameClasses(Schema& schema);
 
 }  // namespace contentc
