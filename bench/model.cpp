@@ -3,32 +3,11 @@
 // fails a run whose moves allocate after warm-up.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 
 #include "framework/util/MathUtils.h"
 #include "game/model/GameBoard.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-void* counted(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingNew.h"
 
 namespace {
 
@@ -98,9 +77,9 @@ void BM_ChooseMove(benchmark::State& state) {
   Position p(w, h, static_cast<int32_t>(state.range(2)), static_cast<int32_t>(state.range(3)), state.range(4) != 0);
   kivo_util_MathUtils::setSeed(1);
   p.board->chooseMove(3);  // warm-up: the snapshot records
-  long before = allocations.load();
+  long before = kv_test::allocationCount.load();
   for (auto _ : state) benchmark::DoNotOptimize(p.board->chooseMove(3));
-  long made = allocations.load() - before;
+  long made = kv_test::allocationCount.load() - before;
   if (made != 0) state.SkipWithError("chooseMove allocated after warm-up");
   state.counters["lookaheads"] = static_cast<double>(p.lookAheads);
   state.counters["per_lookahead"] = benchmark::Counter(static_cast<double>(p.lookAheads) * static_cast<double>(state.iterations()),

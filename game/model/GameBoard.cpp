@@ -323,13 +323,18 @@ void velmarch_GameBoard::queueEvent(velmarch_Unit* attacker, velmarch_Unit* targ
   ++eventCount;
 }
 
+velmarch_Unit* velmarch_GameBoard::enemyOf(velmarch_Unit* u, int32_t d) const {
+  int32_t i = neighbourOf(u->cell, d);
+  if (i < 0) return nullptr;
+  velmarch_Unit* n = at(i);
+  return n->card && n->side != u->side ? n : nullptr;
+}
+
 bool velmarch_GameBoard::queueAttacks(velmarch_Unit* u, int32_t flags) {
   bool any = false;
   for (int32_t d = 0; d < 6; ++d) {
-    int32_t i = neighbourOf(u->cell, d);
-    if (i < 0) continue;
-    velmarch_Unit* n = at(i);
-    if (!n->card || n->side == u->side) continue;
+    velmarch_Unit* n = enemyOf(u, d);
+    if (!n) continue;
     if (u->card->type == CONVERTER && n->card->type == CONVERTIBLE) {
       queueEvent(u, n, d, flags | CONVERSION);
       any = true;
@@ -344,10 +349,8 @@ bool velmarch_GameBoard::queueAttacks(velmarch_Unit* u, int32_t flags) {
 bool velmarch_GameBoard::queueCounterAttacks(velmarch_Unit* u, int32_t flags) {
   bool any = false;
   for (int32_t d = 0; d < 6; ++d) {
-    int32_t i = neighbourOf(u->cell, d);
-    if (i < 0) continue;
-    velmarch_Unit* n = at(i);
-    if (!n->card || n->side == u->side) continue;
+    velmarch_Unit* n = enemyOf(u, d);
+    if (!n) continue;
     int32_t e = (d + 3) % 6;
     if (n->card->arrows & (1 << e)) {
       queueEvent(n, u, e, flags);

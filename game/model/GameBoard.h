@@ -153,6 +153,8 @@ class velmarch_GameBoard : public lang_Object {
  private:
   // The neighbour in direction d of the cell, or -1 off the field or on a hole.
   int32_t neighbourOf(int32_t cell, int32_t d) const;
+  // The unit of the other side in direction d of u's cell, or null.
+  velmarch_Unit* enemyOf(velmarch_Unit* u, int32_t d) const;
   int32_t fieldSize() const noexcept { return width * height; }
   velmarch_Unit* at(int32_t i) const noexcept { return (*cells)[i].get(); }
 

@@ -54,6 +54,16 @@ std::string text(const YAML::Node& source, const char* key, const char* fallback
   return v.text;
 }
 
+// A list field (empty when left out); anything else is an error and reads as empty.
+YAML::Node listOf(const YAML::Node& source, const char* key, const std::string& shape, BuildContext& ctx) {
+  YAML::Node n = given(source, key, "[]", ctx);
+  if (!n.IsSequence()) {
+    ctx.error(std::string(key) + ": a list of " + shape);
+    return YAML::Load("[]");
+  }
+  return n;
+}
+
 // A plain field through the schema's own conversion, appended to the record.
 void plain(const YAML::Node& source, const FieldSpec& spec, Record& record, BuildContext& ctx) {
   YAML::Node n = given(source, spec.name.c_str(), spec.defaultValue ? spec.defaultValue->c_str() : nullptr, ctx);
@@ -80,9 +90,8 @@ void addCard(Schema& schema) {
     plain(source, {"vanishesOnDeath", Encoding::BooleanByte, "false"}, record, ctx);
     static const char* const NAMES[] = {"n", "ne", "se", "s", "sw", "nw"};
     int64_t word = 0, mask = 0;
-    YAML::Node arrows = given(source, "arrows", "[]", ctx);
-    if (arrows && !arrows.IsSequence()) ctx.error("arrows: a list of directions");
-    for (size_t i = 0; arrows && arrows.IsSequence() && i < arrows.size(); ++i) {
+    YAML::Node arrows = listOf(source, "arrows", "directions", ctx);
+    for (size_t i = 0; i < arrows.size(); ++i) {
       std::string d = arrows[i].IsScalar() ? arrows[i].Scalar() : "";
       int64_t dir = -1;
       for (int64_t k = 0; k < 6; ++k) {
@@ -121,14 +130,10 @@ void addBestiary(Schema& schema) {
   c.build = [](const ClassSchema&, const YAML::Node& source, Record& record, BuildContext& ctx) {
     refuseUnknownKeys(source, {"cards", "types"}, "Bestiary", ctx);
     plain(source, {"cards", Encoding::ReferenceList, std::nullopt, Unit::Plain, "Card"}, record, ctx);
-    YAML::Node types = given(source, "types", "[]", ctx);
-    if (types && !types.IsSequence()) {
-      ctx.error("types: a list of {type, name, key, description}");
-      types = YAML::Load("[]");
-    }
-    addField(record, "types", Encoding::Short).number = types ? static_cast<int64_t>(types.size()) : 0;
+    YAML::Node types = listOf(source, "types", "{type, name, key, description}", ctx);
+    addField(record, "types", Encoding::Short).number = static_cast<int64_t>(types.size());
     std::set<int64_t> seen;
-    for (size_t i = 0; types && i < types.size(); ++i) {
+    for (size_t i = 0; i < types.size(); ++i) {
       const YAML::Node& t = types[i];
       std::string where = "types[" + std::to_string(i) + "]";
       if (!t.IsMap()) {
@@ -154,14 +159,10 @@ void addDeck(Schema& schema) {
   c.id = 23;
   c.build = [](const ClassSchema&, const YAML::Node& source, Record& record, BuildContext& ctx) {
     refuseUnknownKeys(source, {"entries"}, "Deck", ctx);
-    YAML::Node entries = given(source, "entries", "[]", ctx);
-    if (entries && !entries.IsSequence()) {
-      ctx.error("entries: a list of [card, count]");
-      entries = YAML::Load("[]");
-    }
-    addField(record, "entries", Encoding::Short).number = entries ? static_cast<int64_t>(entries.size()) : 0;
+    YAML::Node entries = listOf(source, "entries", "[card, count]", ctx);
+    addField(record, "entries", Encoding::Short).number = static_cast<int64_t>(entries.size());
     int64_t total = 0;
-    for (size_t i = 0; entries && i < entries.size(); ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
       std::string where = "entries[" + std::to_string(i) + "]";
       const YAML::Node& e = entries[i];
       if (!e.IsSequence() || e.size() != 2 || !e[0].IsScalar()) {

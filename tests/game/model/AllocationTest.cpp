@@ -3,31 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "TextBoard.h"
 #include "framework/util/MathUtils.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-void* counted(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return counted(n); }
-void* operator new[](std::size_t n) { return counted(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/CountingNew.h"
 
 namespace {
 
@@ -68,10 +46,10 @@ TEST(ModelAllocations, NonePerMoveOrPlacementAfterWarmUp) {
     if (board->outcome() == velmarch_GameBoard::PLAYING) board->endTurn();
   };
   playOneTurn(3);  // warm-up: the snapshot records are made here
-  long before = allocations.load();
+  long before = kv_test::allocationCount.load();
   int32_t turns = 0;
   for (; turns < 12 && board->outcome() == velmarch_GameBoard::PLAYING; ++turns) playOneTurn(1 + turns % 3);
-  long made = allocations.load() - before;
+  long made = kv_test::allocationCount.load() - before;
   EXPECT_GE(turns, 8);
   EXPECT_EQ(made, 0);
   EXPECT_GT(counter.calls, 0);  // the real placements did notify

@@ -10,7 +10,6 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/DatumManager.h"
-#include "framework/math/Curve.h"
 #include "game/model/Bestiary.h"
 #include "game/model/ModelFactory.h"
 #include "support/Expect.h"
@@ -24,7 +23,6 @@ namespace rules_test {
 struct ModelApplication : kivo_Application {
   kivo_Datum__ref createDatum(int32_t classId) override {
     if (kivo_Datum__ref d = velmarch_ModelFactory::create(classId)) return d;
-    if (classId == kivo_Curve::CLASS_ID) return new kivo_Curve();
     return kivo_Application::createDatum(classId);
   }
 };
