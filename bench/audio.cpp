@@ -13,7 +13,7 @@
 #include "framework/audio/Sound.h"
 #include "framework/audio/SoundEffect.h"
 #include "framework/audio/SoundMusic.h"
-#include "native/Audio.h"
+#include "native/audio/Audio.h"
 #include "tools/sound/OggVorbis.h"
 #include "tools/sound/Synth.h"
 

@@ -15,7 +15,7 @@
 #include "framework/gfx/Graphics3D.h"
 #include "framework/gfx/Image.h"
 #include "framework/gfx/ImageNatives.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 #include "tests/support/GLContext.h"
 
 namespace {

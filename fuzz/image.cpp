@@ -13,7 +13,7 @@
 #include "framework/gfx/Image.h"
 #include "framework/gfx/ImageNatives.h"
 #include "framework/gfx/TextureHandle.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 #include "tests/support/GLContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "native/Audio.h"
+#include "native/audio/Audio.h"
 
 namespace {
 

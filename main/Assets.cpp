@@ -5,7 +5,7 @@
 #include "framework/gfx/Sprite.h"
 #include "framework/text/Font.h"
 #include "framework/util/AssetLiterals.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 #include "runtime/IllegalStateException.h"
 
 namespace lit = kivo_literals;

@@ -22,6 +22,7 @@
 #include "native/platform/paymentservice.h"
 #include "native/platform/screen.h"
 #include "native/platform/sensor.h"
+#include "native/platform/x11/x11.h"
 
 namespace {
 

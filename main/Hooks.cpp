@@ -5,9 +5,9 @@
 #include "framework/gfx/Graphics2D.h"
 #include "framework/text/BitmapFont.h"
 #include "main/PlatformInit.h"
-#include "native/Audio.h"
 #include "native/Loop.h"
 #include "native/Udp.h"
+#include "native/audio/Audio.h"
 #include "native/platform/host.h"
 
 void kv_hook_platform_init() { kv_platform_init(); }

@@ -2,7 +2,7 @@
 // An Ogg Vorbis stream of an asset, decoded to signed 16-bit interleaved samples; used for the
 // music stream and for decoding sound effects whole.
 
-#include "native/Audio.h"
+#include "native/audio/Audio.h"
 #include "runtime/Runtime.h"
 
 KV_REF(kivo_SoundDecoder);

@@ -5,7 +5,7 @@
 #include "framework/gfx/ImageNatives.h"
 #include "framework/util/AssetLiterals.h"
 #include "framework/util/MathUtils.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 #include "runtime/IllegalStateException.h"
 
 ArrayRef<kivo_Atlas__ref> kivo_Atlas::atlases;

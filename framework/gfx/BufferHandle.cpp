@@ -1,7 +1,7 @@
 #include "framework/gfx/BufferHandle.h"
 
 #include "framework/gfx/BufferVBO.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 
 kivo_BufferHandle::~kivo_BufferHandle() { dispose(); }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 
 void kivo_BufferNIO::put(int32_t byteOffset, Array<int32_t>* src, int32_t srcIndex, int32_t count) {
   checkWrite(byteOffset, 4, srcIndex, count, src ? src->length : 0);

@@ -1,6 +1,6 @@
 #include "framework/gfx/BufferVBO.h"
 
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 
 namespace {
 uint32_t boundArray = 0;

@@ -1,8 +1,8 @@
 #include "framework/gfx/Graphics3D.h"
 
 #include "framework/core/Platform.h"
-#include "native/Graphics.h"
 #include "native/Services.h"
+#include "native/gl/Graphics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "framework/gfx/Graphics3D.h"
 #include "framework/gfx/Texture.h"
 #include "native/Files.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 
 namespace {
 

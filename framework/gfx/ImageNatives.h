@@ -1,6 +1,6 @@
 #pragma once
 // The image natives that make kivo_Image objects: pixels decoded by the native layer
-// (native/Graphics.h) become a texture and an image over it. Main thread only.
+// (native/gl/Graphics.h) become a texture and an image over it. Main thread only.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "framework/gfx/Texture.h"
 
-#include "native/Graphics.h"
 #include "native/Services.h"
+#include "native/gl/Graphics.h"
 
 kivo_Texture::kivo_Texture() : handle(new kivo_TextureHandle()) {
   // The last release of the texture hands the handle to the dispose callback.

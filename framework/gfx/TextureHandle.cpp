@@ -1,6 +1,6 @@
 #include "framework/gfx/TextureHandle.h"
 
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 
 int32_t kivo_TextureHandle::textureMemoryUsed = 0;
 

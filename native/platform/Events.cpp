@@ -89,7 +89,7 @@ bool pop(bps_event_t** event) {
 
 void gatherOutside() {
   drainSignals();
-  kvplat::xPump();
+  kvplat::backendPump();
 }
 
 }  // namespace
@@ -202,7 +202,8 @@ int bps_get_event(bps_event_t** event, int timeout_ms) {
     struct pollfd fds[2];
     int n = 0;
     if (signalPipe[0] >= 0) fds[n++] = {signalPipe[0], POLLIN, 0};
-    if (kvplat::xConnectionFd() >= 0) fds[n++] = {kvplat::xConnectionFd(), POLLIN, 0};
+    const int windowFd = kvplat::backendEventFd();
+    if (windowFd >= 0) fds[n++] = {windowFd, POLLIN, 0};
     if (n == 0) return BPS_FAILURE;  // nothing could ever arrive
     int rc = poll(fds, static_cast<nfds_t>(n), timeout_ms < 0 ? -1 : timeout_ms);
     if (rc == 0) return BPS_SUCCESS;  // timed out: no event

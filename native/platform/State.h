@@ -67,11 +67,11 @@ void clockReset();
 void netAvailableOverride(int value);  // -1 none
 void servicesReset();
 
-// X11 (Screen.cpp): the connection's fd (-1 headless), and pumping its events into the queue.
-int xConnectionFd();
-void xPump();
-bool xEventsRequested();
-void screenReset();
+// The backend's event source (backend.h): its descriptor (-1 none), pumping its events into the
+// queue, and the capture of the back buffer (false without a backend).
+int backendEventFd();
+void backendPump();
+bool backendCapture(const std::string& path);
 
 // The orientation check's answer, to decide whether the script sends the orientation event.
 void noteOrientationAnswer(bool willRotate);
@@ -80,10 +80,4 @@ bool lastOrientationAnswer();
 bool settingTruthy(const char* name);
 std::string outPath(const std::string& file);
 
-}  // namespace kvplat
-
-namespace kvplat {
-// X keysym to the tablet's key symbol: function keys 0xFFxx become 0xF0xx (keypad Enter is
-// Return), printable Latin passes as it is.
-int translateKeysym(unsigned long keysym);
 }  // namespace kvplat

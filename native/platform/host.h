@@ -1,7 +1,7 @@
 #pragma once
-// What the entry point and the natives need of this platform beyond the tablet's calls: the EGL
-// side of the window, the test harness (frames, capture, faults, trace, virtual clock) and the
-// loopback guard. Every test feature is off unless its environment variable asks for it:
+// What the entry point and the natives need of this platform beyond the tablet's calls: the test
+// harness (frames, capture, faults, trace, virtual clock) and the loopback guard. What a backend
+// adds (the window and its drawing surface) is in backend.h. Every test feature is off unless its environment variable asks for it:
 //   KV_HEADLESS=1            draw into an off-screen pbuffer even when DISPLAY is set
 //   KV_DISPLAY_SIZE=WxH      emulated display in pixels (default 1024x600)
 //   KV_DISPLAY_MM=WxH        its physical size in millimetres (default 153x90)
@@ -19,7 +19,6 @@
 //   KV_LANG, KV_DEVICE_MODEL, KV_DEVICE_OS, KV_DEVICE_OS_VERSION, KV_HWADDR, KV_NET_AVAILABLE,
 //   KV_SENSOR                device answers
 
-#include <EGL/egl.h>
 #include <sys/time.h>
 #include <time.h>
 
@@ -27,25 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "native/platform/screen.h"
-
-// EGL over the layer's display: the X connection, or Mesa's surfaceless platform off screen.
-EGLDisplay kvplat_egl_display();
-// The surface type to ask of eglChooseConfig: window on X, pbuffer off screen.
-EGLint kvplat_egl_surface_type();
-// The window's surface: an X window surface, or a pbuffer of the window's buffer size.
-EGLSurface kvplat_egl_create_surface(EGLDisplay display, EGLConfig config, screen_window_t window);
-bool kvplat_headless();
-
 // True when KV_FAIL names this checked start-up call.
 bool kvplat_fault(const char* name);
 
 // Frames: the number of the frame running now (0-based; -1 before the first).
 int64_t kvplat_frame();
-// Called just before the buffer swap: captures the frame when one is due.
+// Called just before the buffer swap: captures the frame when one is due (through the backend).
 void kvplat_before_swap();
-// Writes the current GL back buffer (RGB, rows top first) to a PNG file; false on failure.
-bool kvplat_capture_png(const std::string& path, int width, int height);
 
 // The pause the program is in, as the layer saw it (for the trace and the -1 wait).
 void kvplat_note_paused(bool paused);

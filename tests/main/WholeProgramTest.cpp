@@ -21,7 +21,7 @@
 #include "framework/gfx/Graphics2D.h"
 #include "framework/gfx/ImageNatives.h"
 #include "main/EntryPoint.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 #include "support/Expect.h"
 #include "support/RunProgram.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 
 namespace kv_test {
 

@@ -12,7 +12,7 @@
 #include "framework/audio/SoundEffect.h"
 #include "framework/audio/SoundMusic.h"
 #include "framework/core/Platform.h"
-#include "native/Audio.h"
+#include "native/audio/Audio.h"
 #include "support/Expect.h"
 #include "support/SoundFixture.h"
 

@@ -13,7 +13,7 @@
 
 #include "GfxFixture.h"
 #include "framework/gfx/ImageNatives.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 #include "support/Expect.h"
 #include "support/GLRecorder.h"
 

@@ -2,7 +2,7 @@
 
 #include <GLES/gl.h>
 
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 #include "support/Expect.h"
 #include "support/GLContext.h"
 #include "support/GLRecorder.h"

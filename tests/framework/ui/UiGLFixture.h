@@ -6,7 +6,7 @@
 
 #include "framework/gfx/Gfx2DFixture.h"
 #include "framework/gfx/ImageNatives.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 
 namespace kv_test {
 

@@ -15,6 +15,7 @@
 #include "native/platform/netstatus.h"
 #include "native/platform/screen.h"
 #include "native/platform/virtualkeyboard.h"
+#include "native/platform/x11/x11.h"
 #include "support/RunProgram.h"
 
 namespace {

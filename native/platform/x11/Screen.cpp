@@ -22,9 +22,11 @@
 #include <string>
 
 #include "native/platform/State.h"
+#include "native/platform/backend.h"
 #include "native/platform/host.h"
 #include "native/platform/navigator.h"
 #include "native/platform/screen.h"
+#include "native/platform/x11/x11.h"
 
 struct kv_screen_display {
   int size[2] = {1024, 600};
@@ -170,9 +172,11 @@ int translateKeysym(unsigned long keysym) {
   return static_cast<int>(keysym);
 }
 
-int xConnectionFd() { return context && context->x ? ConnectionNumber(context->x) : -1; }
+}  // namespace kvplat
 
-bool xEventsRequested() { return context && context->eventsRequested; }
+namespace {
+
+int xConnectionFd() { return context && context->x ? ConnectionNumber(context->x) : -1; }
 
 void xPump() {
   if (!context || !context->x) return;
@@ -184,11 +188,11 @@ void xPump() {
   }
 }
 
-void screenReset() { context = nullptr; }
+int windowRotation() { return context && context->window ? context->window->rotation : 0; }
 
-}  // namespace kvplat
+constexpr kvplat_backend X11_BACKEND = {&xConnectionFd, &xPump, &windowRotation, &kvplat_capture_viewport_png};
 
-int kvplat_window_rotation() { return context && context->window ? context->window->rotation : 0; }
+}  // namespace
 
 bool kvplat_headless() { return !context || !context->x; }
 
@@ -208,6 +212,7 @@ int screen_create_context(screen_context_t* ctx, int) {
     c->deleteWindow = XInternAtom(c->x, "WM_DELETE_WINDOW", False);
   }
   context = c;
+  kvplat_set_backend(&X11_BACKEND);
   *ctx = c;
   return 0;
 }
@@ -219,7 +224,10 @@ int screen_destroy_context(screen_context_t ctx) {
     delete ctx->window;
   }
   if (ctx->x) XCloseDisplay(ctx->x);
-  if (context == ctx) context = nullptr;
+  if (context == ctx) {
+    context = nullptr;
+    kvplat_set_backend(nullptr);
+  }
   delete ctx;
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 
 #include <GLES/gl.h>
 

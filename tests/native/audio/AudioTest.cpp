@@ -1,4 +1,4 @@
-#include "native/Audio.h"
+#include "native/audio/Audio.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "native/Audio.h"
+#include "native/audio/Audio.h"
 
 #include "native/Files.h"
 #include "native/TextConversion.h"
