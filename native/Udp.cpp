@@ -127,6 +127,8 @@ void native_net_interface_info(int32_t& address, int32_t& broadcast) {
   kv_pick_local_address(kv_list_interfaces(), address, broadcast);
 }
 
+std::string native_net_match_server(const char* fallback) { return kvplat_setting("KV_MATCH_SERVER", fallback); }
+
 void native_net_init() {}
 
 void native_udp_local_address_probe() {

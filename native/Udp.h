@@ -8,6 +8,7 @@
 // override what the interface natives report in any mode.
 
 #include <cstdint>
+#include <string>
 
 struct kv_udp_endpoint {
   int32_t address = 0;
@@ -35,6 +36,8 @@ void native_net_interface_info(int32_t& address, int32_t& broadcast);
 inline void native_udp_local_address(int32_t& address, int32_t& broadcast) {
   native_net_interface_info(address, broadcast);
 }
+// The match server's dotted address from the settings (KV_MATCH_SERVER), or fallback.
+std::string native_net_match_server(const char* fallback);
 // Runs once before the first network information is made; nothing to prepare here.
 void native_net_init();
 void native_udp_local_address_probe();

@@ -15,6 +15,8 @@ int32_t kivo_Application::canvasScaleX = 0;
 int32_t kivo_Application::canvasScaleY = 0;
 int32_t kivo_Application::canvasScaleRcpX = 0;
 int32_t kivo_Application::canvasScaleRcpY = 0;
+lang_String__ref kivo_Application::staticRef;
+lang_String__ref kivo_Application::staticRef2;
 
 kivo_Application::kivo_Application() : activity(new kivo_Activity()) { instance = this; }
 

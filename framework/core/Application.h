@@ -47,6 +47,9 @@ class kivo_Application : public kivo_Datum {
   static lang_String__ref getLanguage();
   static int32_t getCanvasWidth() { return canvasWidth; }
   static int32_t getCanvasHeight() { return canvasHeight; }
+  // The game's two identification texts, stored at start-up; null until then.
+  static lang_String__ref getStaticRef() { return staticRef; }
+  static lang_String__ref getStaticRef2() { return staticRef2; }
 
   // Makes the activity current at once: no transition, no onEnter.
   void setCurrentActivity(kivo_Activity* next);
@@ -67,4 +70,6 @@ class kivo_Application : public kivo_Datum {
   static int32_t canvasScaleY;
   static int32_t canvasScaleRcpX;  // 16.16 screen pixels per canvas unit
   static int32_t canvasScaleRcpY;
+  static lang_String__ref staticRef;
+  static lang_String__ref staticRef2;
 };
