@@ -62,8 +62,6 @@ class kivo_net_GlobalTransport : public kivo_net_Transport {
   const kivo_net_UDPConnection__ref peer;
   // From the server's reply: player 0 private, player 0 public, player 1 private, player 1 public.
   const ArrayRef<kivo_net_UDPAddress__ref> players;
-  // Datagrams that matched neither connection.
-  int32_t droppedDatagrams = 0;
 
  protected:
   void step() override;

@@ -129,7 +129,10 @@ void kivo_net_LocalTransport::step() {
     kivo_net_UDPAddress* from = connectionSocket->receive(receiveBuffer.get()).get();
     if (!from) break;
     receiveBuffer->flip();
-    if (receiveBuffer->remaining() < kivo_net_UDPConnection::CLOSE_SIZE) continue;
+    if (receiveBuffer->remaining() < kivo_net_UDPConnection::CLOSE_SIZE) {
+      ++droppedDatagrams;
+      continue;
+    }
     guarded([&] {
       const int32_t sid = receiveBuffer->readShort() & 0xFFFF;
       kivo_net_UDPConnection* c = find(sid, from);
@@ -138,7 +141,11 @@ void kivo_net_LocalTransport::step() {
           receiveBuffer->remaining() + 2 >= kivo_net_UDPConnection::HEADER) {
         c = take(from, sid);
       }
-      if (c) c->receive(receiveBuffer.get());
+      if (c) {
+        c->receive(receiveBuffer.get());
+      } else {
+        ++droppedDatagrams;
+      }
     });
   }
   if (connectionsChanged) compact();

@@ -55,6 +55,8 @@ class kivo_net_Transport : public kivo_EventSource {
 
   int32_t state = STATE_MADE;
   int32_t tick = 0;
+  // Datagrams that matched no connection (wrong session id or sender) and opened none.
+  int32_t droppedDatagrams = 0;
 
  protected:
   // The body of a run step (after tick += 1).

@@ -170,6 +170,47 @@ TEST_F(Local, AJoinerMakesTheAdvertiserPlayerZeroAndDataFlowsBothWays) {
   EXPECT_FALSE(m->send(message("late").get()));
 }
 
+// The partner goes silent while someone else sends its session id from another port: the match
+// is lost exactly 181 ticks after the partner's last datagram, and the forgeries count as dropped.
+TEST_F(Local, AVanishedPartnerIsLostOnTimeAndForgeriesKeepNothingAlive) {
+  kivo_net_LocalTransport* t = make();
+  RawSocket hear(BROADCAST), forger;
+  search(0);
+  t->broadcastAddress->port = hear.local.port;
+  Endpoint__ref joiner(new Endpoint());
+  kivo_net_UDPConnection* c = nullptr;
+  joiner->onDelivered = [&](const Endpoint::Delivered& d) {
+    if (d.type == 2) c->send(3, nullptr);
+  };
+  for (int frame = 0; frame < 40 && !matchOf(0); ++frame) {
+    kivo_Platform::runPosted();
+    for (const Datagram& d : hear.drain()) {
+      if (!c) {
+        c = joiner->connect(address(d.from.address, d.from.port).get(), parseAdvert(d.bytes).sid);
+        c->send(1, message(joinPayload(4, 3, 7, 222)).get());
+      }
+    }
+    joiner->stepOnce();
+  }
+  ASSERT_TRUE(matchOf(0));
+  kivo_Platform::runPosted();  // takes the joiner's last acknowledgement
+  const int heard = t->peer->lastReceiveTick;
+  EventLog__ref ends(new EventLog());
+  matchOf(0)->addListener(ends.get());
+  const int dropped = t->droppedDatagrams;
+  int lostAt = 0;
+  for (int i = 0; i < 300 && !lostAt; ++i) {
+    forger.send(encode(c->sessionId, 0, 0, {}), IFADDR, t->localAddress->port);
+    kivo_Platform::runPosted();
+    if (!ends->events.empty()) lostAt = t->tick;
+  }
+  EXPECT_EQ(lostAt, heard + 181);
+  EXPECT_EQ(ends->types(), (std::vector<int>{kivo_net_Match::EVENT_LOST}));
+  EXPECT_EQ(t->droppedDatagrams - dropped, lostAt - heard);
+  EXPECT_EQ(t->state, kivo_net_Transport::STATE_IDLE);
+  EXPECT_EQ(t->connectionSocket->descriptor, -1);
+}
+
 // A scripted device advertises; the transport joins it with the request's fields and becomes
 // player 1. A different match value is never joined.
 TEST_F(Local, TheTransportJoinsAMatchingAdvertiserAsPlayerOne) {
