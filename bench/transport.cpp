@@ -11,24 +11,8 @@ namespace {
 
 using namespace kvnet;
 
-struct Pair {
-  Endpoint__ref a{new Endpoint()}, b{new Endpoint()};
-  Relay relay;
-  kivo_net_UDPConnection *ca, *cb;
-  int tick = 0;
-
-  explicit Pair(double loss) : relay(7, a->where(), b->where()) {
-    relay.impairment.drop = loss;
-    ca = a->connect(relay.faceB.where().get(), 0x77);
-    cb = b->connect(relay.faceA.where().get(), 0x77);
-  }
-  void step() {
-    ++tick;
-    a->stepOnce();
-    relay.pump(tick);
-    b->stepOnce();
-    relay.pump(tick);
-  }
+struct Pair : RelayedPair {
+  explicit Pair(double loss) : RelayedPair(7, 0x77) { relay.impairment.drop = loss; }
 };
 
 // Messages of range(1) bytes sent as fast as the queue takes them; loss in percent is range(0).

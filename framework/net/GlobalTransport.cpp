@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t MAX_DATAGRAMS_PER_STEP = 256;
 // Bytes of the salted device digest sent, as hex.
 constexpr int32_t DEVICE_DIGEST_BYTES = 16;
 
@@ -45,27 +44,16 @@ kivo_net_GlobalTransport__ref kivo_net_GlobalTransport::getInstance(lang_String*
 }
 
 kivo_net_GlobalTransport::kivo_net_GlobalTransport(lang_String* id)
-    : gameId(id ? lang_String__ref(id) : lang_String::literal(u"")),
-      receiveBuffer(new kivo_net_Message()),
-      sendBuffer(new kivo_net_Message()),
+    : kivo_net_Transport(id),
       socket(new kivo_net_UDPSocket()),
-      localAddress(new kivo_net_UDPAddress()),
       server(new kivo_net_UDPConnection(this)),
       serverAddress(new kivo_net_UDPAddress(0, kivo_net_GlobalTransportConstants::SERVER_PORT)),
-      request(new kivo_net_MatchRequest()),
       peer(new kivo_net_UDPConnection(this)),
       players(Array<kivo_net_UDPAddress__ref>::make(4)) {
-  receiveBuffer->allocate(kivo_net_UDPConnection::MAX_DATAGRAM);
-  sendBuffer->allocate(256);
   for (auto& p : *players) p = kivo_net_UDPAddress__ref(new kivo_net_UDPAddress());
   // A malformed setting leaves address 0, which findMatch refuses.
   guarded([this] { serverAddress->address = kivo_net_UDPAddress::parse(kivo_net_GlobalTransportConstants::serverAddress().get()); });
   state = STATE_IDLE;
-}
-
-kivo_net_GlobalTransport::~kivo_net_GlobalTransport() {
-  if (match) match->active = false;
-  closeSockets();
 }
 
 lang_String__ref kivo_net_GlobalTransport::clientText() {
@@ -150,26 +138,12 @@ bool kivo_net_GlobalTransport::sendData(kivo_net_Match* m, kivo_net_Message* pay
 }
 
 void kivo_net_GlobalTransport::step() {
-  for (int32_t i = 0; i < MAX_DATAGRAMS_PER_STEP; ++i) {
-    receiveBuffer->clear();
-    kivo_net_UDPAddress* from = socket->receive(receiveBuffer.get()).get();
-    if (!from) break;
-    receiveBuffer->flip();
-    if (receiveBuffer->remaining() < kivo_net_UDPConnection::CLOSE_SIZE) {
-      ++droppedDatagrams;
-      continue;
-    }
-    guarded([&] {
-      const int32_t sid = receiveBuffer->readShort() & 0xFFFF;
-      if (peer->matches(sid, from)) {
-        peer->receive(receiveBuffer.get());
-      } else if (server->matches(sid, from)) {
-        server->receive(receiveBuffer.get());
-      } else {
-        ++droppedDatagrams;
-      }
-    });
-  }
+  receiveAll(socket.get(), [this](int32_t sid, const kivo_net_UDPAddress* from) {
+    // Session id and sender both, never the id alone.
+    kivo_net_UDPConnection* c = peer->matches(sid, from) ? peer.get() : server->matches(sid, from) ? server.get() : nullptr;
+    if (c) c->receive(receiveBuffer.get());
+    return c != nullptr;
+  });
   guarded([this] { peer->update(); });
   guarded([this] { server->update(); });
 }

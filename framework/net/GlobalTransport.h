@@ -35,7 +35,6 @@ class kivo_net_GlobalTransport : public kivo_net_Transport {
 
   // A transport of its own (tests run several in one process).
   explicit kivo_net_GlobalTransport(lang_String* gameId);
-  ~kivo_net_GlobalTransport() override;
 
   void findMatch(kivo_net_MatchRequest* request) override;
   void leave() override;
@@ -48,17 +47,10 @@ class kivo_net_GlobalTransport : public kivo_net_Transport {
   // device identifier (the raw identifier never leaves the device).
   static lang_String__ref clientText();
 
-  lang_String__ref gameId;
-  kivo_net_Message__ref receiveBuffer;
-  kivo_net_Message__ref sendBuffer;
-  kivo_net_NetworkInfo__ref networkInfo;
   const kivo_net_UDPSocket__ref socket;
-  const kivo_net_UDPAddress__ref localAddress;
   const kivo_net_UDPConnection__ref server;
   // The configured server address and port; tests point it at a stand-in.
   const kivo_net_UDPAddress__ref serverAddress;
-  kivo_net_Match__ref match;
-  kivo_net_MatchRequest__ref request;
   const kivo_net_UDPConnection__ref peer;
   // From the server's reply: player 0 private, player 0 public, player 1 private, player 1 public.
   const ArrayRef<kivo_net_UDPAddress__ref> players;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// A flood on the socket must not hold the frame.
-constexpr int32_t MAX_DATAGRAMS_PER_STEP = 256;
-
 // The string8 form of a text: each unit's low byte.
 bool sameString8(const lang_String* wire, const lang_String* mine) {
   if (wire->count != mine->count) return false;
@@ -34,25 +31,14 @@ kivo_net_LocalTransport__ref kivo_net_LocalTransport::getInstance(lang_String* g
 }
 
 kivo_net_LocalTransport::kivo_net_LocalTransport(lang_String* id)
-    : gameId(id ? lang_String__ref(id) : lang_String::literal(u"")),
-      receiveBuffer(new kivo_net_Message()),
-      sendBuffer(new kivo_net_Message()),
+    : kivo_net_Transport(id),
       connectionSocket(new kivo_net_UDPSocket()),
       discoverySocket(new kivo_net_UDPSocket()),
-      localAddress(new kivo_net_UDPAddress()),
       broadcastAddress(new kivo_net_UDPAddress()),
-      request(new kivo_net_MatchRequest()),
       connections(Array<kivo_net_UDPConnection__ref>::make(POOL_SIZE)) {
   if (gameId->count > 255) kv_throw<lang_IllegalArgumentException>(std::string_view("game id longer than 255"));
-  receiveBuffer->allocate(kivo_net_UDPConnection::MAX_DATAGRAM);
-  sendBuffer->allocate(256);
   for (auto& c : *connections) c = kivo_net_UDPConnection__ref(new kivo_net_UDPConnection(this));
   state = STATE_IDLE;
-}
-
-kivo_net_LocalTransport::~kivo_net_LocalTransport() {
-  if (match) match->active = false;
-  closeSockets();
 }
 
 bool kivo_net_LocalTransport::openSockets() {
@@ -124,30 +110,16 @@ void kivo_net_LocalTransport::step() {
     handleAdvertisement(receiveBuffer.get(), from);
   });
   if (connectionsChanged) compact();
-  for (int32_t i = 0; i < MAX_DATAGRAMS_PER_STEP; ++i) {
-    receiveBuffer->clear();
-    kivo_net_UDPAddress* from = connectionSocket->receive(receiveBuffer.get()).get();
-    if (!from) break;
-    receiveBuffer->flip();
-    if (receiveBuffer->remaining() < kivo_net_UDPConnection::CLOSE_SIZE) {
-      ++droppedDatagrams;
-      continue;
+  receiveAll(connectionSocket.get(), [this](int32_t sid, const kivo_net_UDPAddress* from) {
+    kivo_net_UDPConnection* c = find(sid, from);
+    // Only a full datagram opens a connection for a joining device, never a stray close.
+    if (!c && state == STATE_SEARCHING && sid == ownSessionId &&
+        receiveBuffer->remaining() + 2 >= kivo_net_UDPConnection::HEADER) {
+      c = take(from, sid);
     }
-    guarded([&] {
-      const int32_t sid = receiveBuffer->readShort() & 0xFFFF;
-      kivo_net_UDPConnection* c = find(sid, from);
-      // Only a full datagram opens a connection for a joining device, never a stray close.
-      if (!c && state == STATE_SEARCHING && sid == ownSessionId &&
-          receiveBuffer->remaining() + 2 >= kivo_net_UDPConnection::HEADER) {
-        c = take(from, sid);
-      }
-      if (c) {
-        c->receive(receiveBuffer.get());
-      } else {
-        ++droppedDatagrams;
-      }
-    });
-  }
+    if (c) c->receive(receiveBuffer.get());
+    return c != nullptr;
+  });
   if (connectionsChanged) compact();
   for (int32_t i = 0; i < connectionCount; ++i) {
     kivo_net_UDPConnection* c = (*connections)[i].get();

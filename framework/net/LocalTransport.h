@@ -45,7 +45,6 @@ class kivo_net_LocalTransport : public kivo_net_Transport {
   // A transport of its own (tests run several in one process). gameId must have fewer than 256
   // units (lang_IllegalArgumentException).
   explicit kivo_net_LocalTransport(lang_String* gameId);
-  ~kivo_net_LocalTransport() override;
 
   void findMatch(kivo_net_MatchRequest* request) override;
   void leave() override;
@@ -55,16 +54,9 @@ class kivo_net_LocalTransport : public kivo_net_Transport {
 
   bool openSockets();
 
-  lang_String__ref gameId;
-  kivo_net_Message__ref receiveBuffer;
-  kivo_net_Message__ref sendBuffer;
-  kivo_net_NetworkInfo__ref networkInfo;
   const kivo_net_UDPSocket__ref connectionSocket;
   const kivo_net_UDPSocket__ref discoverySocket;
-  const kivo_net_UDPAddress__ref localAddress;
   const kivo_net_UDPAddress__ref broadcastAddress;
-  kivo_net_MatchRequest__ref request;
-  kivo_net_Match__ref match;
   // The handshake's connection from state 3, the match's from state 4.
   kivo_net_UDPConnection__ref peer;
   int32_t ownSessionId = 0;

@@ -4,6 +4,7 @@
 #include "framework/net/GlobalTransport.h"
 #include "framework/net/LocalTransport.h"
 #include "framework/net/Match.h"
+#include "framework/net/UDPConnection.h"
 
 const lang_String__ref kivo_net_Transport::LOCAL = lang_String::literal(u"local");
 const lang_String__ref kivo_net_Transport::GLOBAL = lang_String::literal(u"global");
@@ -16,6 +17,20 @@ kivo_net_Transport__ref kivo_net_Transport::create(lang_String* type, lang_Strin
   if (type->equals(LOCAL.get())) return kivo_net_LocalTransport::getInstance(gameId);
   if (type->equals(GLOBAL.get())) return kivo_net_GlobalTransport::getInstance(gameId);
   return nullptr;
+}
+
+kivo_net_Transport::kivo_net_Transport(lang_String* id)
+    : gameId(id ? lang_String__ref(id) : lang_String::literal(u"")),
+      receiveBuffer(new kivo_net_Message()),
+      sendBuffer(new kivo_net_Message()),
+      localAddress(new kivo_net_UDPAddress()),
+      request(new kivo_net_MatchRequest()) {
+  receiveBuffer->allocate(kivo_net_UDPConnection::MAX_DATAGRAM);
+  sendBuffer->allocate(kivo_net_Match::MAX_MESSAGE + 1);
+}
+
+kivo_net_Transport::~kivo_net_Transport() {
+  if (match) match->active = false;
 }
 
 void kivo_net_Transport::findMatch(kivo_net_MatchRequest*) {}

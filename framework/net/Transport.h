@@ -11,6 +11,9 @@
 #include "framework/core/EventSource.h"
 #include "framework/net/MatchRequest.h"
 #include "framework/net/Message.h"
+#include "framework/net/NetworkInfo.h"
+#include "framework/net/UDPAddress.h"
+#include "framework/net/UDPSocket.h"
 
 KV_REF(kivo_net_Transport);
 KV_REF(kivo_net_UDPConnection);
@@ -49,16 +52,35 @@ class kivo_net_Transport : public kivo_EventSource {
   // The match's data to its partner (at most 255 bytes); false when it could not be queued.
   virtual bool sendData(kivo_net_Match* match, kivo_net_Message* payload);
 
+  // Ends a running match: the transports live for the whole program, tests make their own.
+  ~kivo_net_Transport() override;
+
   // One run step: tick, then the transport's receiving and updating, then the re-post or the
   // close. A failure inside the step is dropped; the step still ends the same way.
   void run() override;
 
   int32_t state = STATE_MADE;
   int32_t tick = 0;
+  // What both transports keep: the game's text, the receive and send buffers, the interface
+  // while the sockets are open, our own address (with the bound port), the last request and
+  // the last match.
+  lang_String__ref gameId;
+  const kivo_net_Message__ref receiveBuffer;
+  const kivo_net_Message__ref sendBuffer;
+  kivo_net_NetworkInfo__ref networkInfo;
+  const kivo_net_UDPAddress__ref localAddress;
+  kivo_net_MatchRequest__ref request;
+  kivo_net_Match__ref match;
   // Datagrams that matched no connection (wrong session id or sender) and opened none.
   int32_t droppedDatagrams = 0;
 
  protected:
+  explicit kivo_net_Transport(lang_String* gameId);
+  // Every waiting datagram of socket (a bounded number per step) into receiveBuffer; one of at
+  // least 4 bytes goes to dispatch(sid, sender) positioned after its session id, and counts as
+  // dropped unless dispatch says a connection took it. A failure drops only that datagram.
+  template <typename F>
+  void receiveAll(kivo_net_UDPSocket* socket, F&& dispatch);
   // The body of a run step (after tick += 1).
   virtual void step();
   // Closes every socket and forgets the network (state 1 at the end of a step).
@@ -72,6 +94,23 @@ class kivo_net_Transport : public kivo_EventSource {
 };
 
 #include "runtime/Throwable.h"
+
+template <typename F>
+void kivo_net_Transport::receiveAll(kivo_net_UDPSocket* socket, F&& dispatch) {
+  // A flood on the socket must not hold the frame.
+  constexpr int32_t MOST_PER_STEP = 256;
+  for (int32_t i = 0; i < MOST_PER_STEP; ++i) {
+    receiveBuffer->clear();
+    kivo_net_UDPAddress* from = socket->receive(receiveBuffer.get()).get();
+    if (!from) return;
+    receiveBuffer->flip();
+    bool taken = false;
+    if (receiveBuffer->remaining() >= 4) {
+      guarded([&] { taken = dispatch(receiveBuffer->readShort() & 0xFFFF, from); });
+    }
+    if (!taken) ++droppedDatagrams;
+  }
+}
 
 template <typename F>
 bool kivo_net_Transport::guarded(F&& body) {

@@ -149,7 +149,8 @@ class Endpoint : public kivo_net_Transport {
     bool byRemote;
   };
 
-  explicit Endpoint(int32_t at = LOOPBACK) : socket(new kivo_net_UDPSocket()), info(new kivo_net_NetworkInfo()) {
+  explicit Endpoint(int32_t at = LOOPBACK)
+      : kivo_net_Transport(nullptr), socket(new kivo_net_UDPSocket()), info(new kivo_net_NetworkInfo()) {
     kivo_net_UDPAddress__ref bind = address(at, 0);
     socket->open(bind.get(), false, false);
   }
@@ -298,6 +299,26 @@ class Relay {
   std::vector<Held> queue;
 };
 
+// Two endpoints with one connection each (session id sid), joined through a relay.
+struct RelayedPair {
+  Endpoint__ref a{new Endpoint()}, b{new Endpoint()};
+  Relay relay;
+  kivo_net_UDPConnection *ca, *cb;
+  int tick = 0;
+
+  RelayedPair(uint32_t seed, int sid) : relay(seed, a->where(), b->where()) {
+    ca = a->connect(relay.faceB.where().get(), sid);
+    cb = b->connect(relay.faceA.where().get(), sid);
+  }
+  void step() {
+    ++tick;
+    a->stepOnce();
+    relay.pump(tick);
+    b->stepOnce();
+    relay.pump(tick);
+  }
+};
+
 // Builds a match-found reply: this device's index, the peer session id and the four addresses.
 inline std::string foundPayload(int index, int sid, const std::vector<std::pair<int32_t, int32_t>>& addresses) {
   std::string s;
@@ -439,6 +460,17 @@ class EventLog : public kivo_EventListener {
   std::vector<Event> events;
 };
 KV_REF(EventLog);
+
+// The request both transports' tests search with.
+inline kivo_net_MatchRequest__ref request(int32_t matchValue) {
+  kivo_net_MatchRequest__ref r(new kivo_net_MatchRequest());
+  r->code = 3;
+  r->subcode = 4;
+  r->matchValue = matchValue;
+  r->param1 = 111;
+  r->param2 = 222;
+  return r;
+}
 
 inline kivo_net_Message__ref message(const std::string& s) {
   kivo_net_Message__ref m(new kivo_net_Message());

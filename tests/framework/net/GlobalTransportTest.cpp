@@ -49,13 +49,7 @@ struct Global : ::testing::Test {
     return made.back().get();
   }
   void search(size_t i, int32_t matchValue = 7) {
-    kivo_net_MatchRequest__ref r(new kivo_net_MatchRequest());
-    r->code = 3;
-    r->subcode = 4;
-    r->matchValue = matchValue;
-    r->param1 = 111;
-    r->param2 = 222;
-    made[i]->findMatch(r.get());
+    made[i]->findMatch(request(matchValue).get());
   }
   kivo_net_Match* matchOf(size_t i) {
     for (auto& e : logs[i]->events) {

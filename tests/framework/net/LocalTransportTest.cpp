@@ -77,13 +77,7 @@ struct Local : ::testing::Test {
     logs.emplace_back(new EventLog());
     made.back()->discoveryPort = 0;
     made.back()->addListener(logs.back().get());
-    kivo_net_MatchRequest__ref r(new kivo_net_MatchRequest());
-    r->code = 3;
-    r->subcode = 4;
-    r->matchValue = matchValue;
-    r->param1 = 111;
-    r->param2 = 222;
-    requests.push_back(r);
+    requests.push_back(request(matchValue));
     return made.back().get();
   }
   void search(size_t i) { made[i]->findMatch(requests[i].get()); }
@@ -109,41 +103,64 @@ struct Local : ::testing::Test {
   std::vector<kivo_net_MatchRequest__ref> requests;
 };
 
+// A scripted device that listens where the transport advertises, joins the first advertisement
+// with the given match value and confirms when it is accepted (unless told not to). Silent, it
+// steps no more.
+struct ScriptedJoiner {
+  explicit ScriptedJoiner(kivo_net_LocalTransport* t, int32_t matchValue = 7) : matchValue(matchValue) {
+    t->broadcastAddress->port = hear.local.port;
+    device->onDelivered = [this](const Endpoint::Delivered& d) {
+      if (d.type == 2 && confirm) c->send(3, nullptr);
+    };
+  }
+  // After the transports' frame: reads the advertisements, joins the first, then steps.
+  void step() {
+    for (const Datagram& d : hear.drain()) {
+      adverts.push_back(d);
+      if (c) continue;
+      c = device->connect(address(d.from.address, d.from.port).get(), parseAdvert(d.bytes).sid);
+      c->send(1, message(joinPayload(4, 3, matchValue, 222)).get());
+    }
+    if (!silent) device->stepOnce();
+  }
+
+  int32_t matchValue;
+  RawSocket hear{BROADCAST};
+  Endpoint__ref device{new Endpoint()};
+  kivo_net_UDPConnection* c = nullptr;
+  std::vector<Datagram> adverts;
+  bool confirm = true;
+  bool silent = false;
+};
+
 // The transport advertises; a scripted device joins it and the transport becomes player 0.
 TEST_F(Local, AJoinerMakesTheAdvertiserPlayerZeroAndDataFlowsBothWays) {
   kivo_net_LocalTransport* t = make();
-  RawSocket hear(BROADCAST);
   search(0);
-  t->broadcastAddress->port = hear.local.port;
-  Endpoint__ref joiner(new Endpoint());
-  kivo_net_UDPConnection* c = nullptr;
-  joiner->onDelivered = [&](const Endpoint::Delivered& d) {
-    if (d.type == 2) c->send(3, nullptr);
-  };
+  ScriptedJoiner joiner(t);
   for (int frame = 0; frame < 40 && t->state != kivo_net_Transport::STATE_IN_MATCH; ++frame) {
     kivo_Platform::runPosted();
-    for (const Datagram& d : hear.drain()) {
-      Advert a = parseAdvert(d.bytes);
-      ASSERT_TRUE(a.valid);
-      EXPECT_EQ(a.gameId, "kv-duel");
-      EXPECT_EQ(a.matchValue, 7);
-      EXPECT_EQ(d.from.address, IFADDR);
-      EXPECT_EQ(d.from.port, t->localAddress->port);
-      if (!c) {
-        c = joiner->connect(address(d.from.address, d.from.port).get(), a.sid);
-        c->send(1, message(joinPayload(4, 3, 7, 222)).get());
-      }
-    }
-    joiner->stepOnce();
+    joiner.step();
   }
   ASSERT_EQ(t->state, kivo_net_Transport::STATE_IN_MATCH);
-  joiner->stepOnce();
-  EXPECT_EQ(joiner->payloads(), (std::vector<std::string>{"", ""}));  // accepted, start
+  for (const Datagram& d : joiner.adverts) {
+    Advert a = parseAdvert(d.bytes);
+    ASSERT_TRUE(a.valid);
+    EXPECT_EQ(a.gameId, "kv-duel");
+    EXPECT_EQ(a.matchValue, 7);
+    EXPECT_EQ(a.sid, t->ownSessionId);
+    EXPECT_EQ(d.from.address, IFADDR);
+    EXPECT_EQ(d.from.port, t->localAddress->port);
+  }
+  Endpoint* device = joiner.device.get();
+  kivo_net_UDPConnection* c = joiner.c;
+  device->stepOnce();
+  EXPECT_EQ(device->payloads(), (std::vector<std::string>{"", ""}));  // accepted, start
   kivo_net_Match* m = matchOf(0);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->localIndex, 0);
   EXPECT_EQ((*m->playerNames)[0]->toUtf8(), "127.0.0.2:" + std::to_string(t->localAddress->port));
-  EXPECT_EQ((*m->playerNames)[1]->toUtf8(), "127.0.0.1:" + std::to_string(joiner->where()->port));
+  EXPECT_EQ((*m->playerNames)[1]->toUtf8(), "127.0.0.1:" + std::to_string(device->where()->port));
 
   EventLog__ref seen(new EventLog());
   m->addListener(seen.get());
@@ -151,12 +168,12 @@ TEST_F(Local, AJoinerMakesTheAdvertiserPlayerZeroAndDataFlowsBothWays) {
   EXPECT_TRUE(m->send(message("pong").get()));
   EXPECT_FALSE(m->send(message(std::string(256, 'x')).get()));
   for (int i = 0; i < 6; ++i) {
-    joiner->stepOnce();
+    device->stepOnce();
     kivo_Platform::runPosted();
   }
   ASSERT_EQ(seen->types(), (std::vector<int>{kivo_net_Match::EVENT_DATA}));
   EXPECT_EQ(seen->events[0].text, "ping");
-  EXPECT_EQ(joiner->payloads(5), (std::vector<std::string>{"pong"}));
+  EXPECT_EQ(device->payloads(5), (std::vector<std::string>{"pong"}));
   kivo_net_Message__ref view(new kivo_net_Message());
   ASSERT_TRUE(m->read(view.get()));
   EXPECT_EQ(view->remaining(), 4);
@@ -174,25 +191,15 @@ TEST_F(Local, AJoinerMakesTheAdvertiserPlayerZeroAndDataFlowsBothWays) {
 // is lost exactly 181 ticks after the partner's last datagram, and the forgeries count as dropped.
 TEST_F(Local, AVanishedPartnerIsLostOnTimeAndForgeriesKeepNothingAlive) {
   kivo_net_LocalTransport* t = make();
-  RawSocket hear(BROADCAST), forger;
+  RawSocket forger;
   search(0);
-  t->broadcastAddress->port = hear.local.port;
-  Endpoint__ref joiner(new Endpoint());
-  kivo_net_UDPConnection* c = nullptr;
-  joiner->onDelivered = [&](const Endpoint::Delivered& d) {
-    if (d.type == 2) c->send(3, nullptr);
-  };
+  ScriptedJoiner joiner(t);
   for (int frame = 0; frame < 40 && !matchOf(0); ++frame) {
     kivo_Platform::runPosted();
-    for (const Datagram& d : hear.drain()) {
-      if (!c) {
-        c = joiner->connect(address(d.from.address, d.from.port).get(), parseAdvert(d.bytes).sid);
-        c->send(1, message(joinPayload(4, 3, 7, 222)).get());
-      }
-    }
-    joiner->stepOnce();
+    joiner.step();
   }
   ASSERT_TRUE(matchOf(0));
+  joiner.silent = true;
   kivo_Platform::runPosted();  // takes the joiner's last acknowledgement
   const int heard = t->peer->lastReceiveTick;
   EventLog__ref ends(new EventLog());
@@ -200,7 +207,7 @@ TEST_F(Local, AVanishedPartnerIsLostOnTimeAndForgeriesKeepNothingAlive) {
   const int dropped = t->droppedDatagrams;
   int lostAt = 0;
   for (int i = 0; i < 300 && !lostAt; ++i) {
-    forger.send(encode(c->sessionId, 0, 0, {}), IFADDR, t->localAddress->port);
+    forger.send(encode(joiner.c->sessionId, 0, 0, {}), IFADDR, t->localAddress->port);
     kivo_Platform::runPosted();
     if (!ends->events.empty()) lostAt = t->tick;
   }
@@ -396,50 +403,38 @@ TEST_F(Local, CrossedJoinsAreSettledBySessionIdThenAddress) {
 // The joiner vanishes after the transport accepted it: back to searching, advertising again.
 TEST_F(Local, LosingTheHandshakeReturnsToSearching) {
   kivo_net_LocalTransport* t = make();
-  RawSocket hear(BROADCAST);
   search(0);
-  t->broadcastAddress->port = hear.local.port;
-  Endpoint__ref joiner(new Endpoint());
-  kivo_net_UDPConnection* c = nullptr;
-  int connectingAt = 0, searchingAt = 0, advertAfter = 0;
-  for (int frame = 1; frame <= 400 && !advertAfter; ++frame) {
+  ScriptedJoiner joiner(t);
+  joiner.confirm = false;
+  int connectingAt = 0, searchingAt = 0;
+  size_t advertsBefore = 0;
+  for (int frame = 1; frame <= 400 && !searchingAt; ++frame) {
     kivo_Platform::runPosted();
-    if (connectingAt && !searchingAt && t->state == kivo_net_Transport::STATE_SEARCHING) searchingAt = frame;
-    for (const Datagram& d : hear.drain()) {
-      if (!c) {
-        c = joiner->connect(address(d.from.address, d.from.port).get(), parseAdvert(d.bytes).sid);
-        c->send(1, message(joinPayload(4, 3, 7, 222)).get());
-      } else if (searchingAt) {
-        advertAfter = frame;
-      }
+    if (connectingAt && t->state == kivo_net_Transport::STATE_SEARCHING) {
+      searchingAt = frame;
+      advertsBefore = joiner.adverts.size();
     }
     // Its last word is the acknowledgement of "accepted".
-    if (!connectingAt) joiner->stepOnce();
+    joiner.step();
+    joiner.silent = connectingAt > 0;
     if (!connectingAt && t->state == kivo_net_Transport::STATE_CONNECTING) connectingAt = frame;
   }
   ASSERT_GT(connectingAt, 0);
   EXPECT_EQ(searchingAt, connectingAt + 1 + 181);
-  EXPECT_EQ(advertAfter, searchingAt);
+  EXPECT_EQ(joiner.adverts.size(), advertsBefore + 1);  // advertising again at once
   EXPECT_TRUE(logs[0]->events.empty());
 }
 
 TEST_F(Local, AJoinWithAnotherMatchValueIsTurnedAway) {
   kivo_net_LocalTransport* t = make();
-  RawSocket hear(BROADCAST);
   search(0);
-  t->broadcastAddress->port = hear.local.port;
-  kivo_Platform::runPosted();
-  std::vector<Datagram> ads = hear.drain();
-  ASSERT_EQ(ads.size(), 1u);
-  Endpoint__ref joiner(new Endpoint());
-  kivo_net_UDPConnection* c = joiner->connect(address(ads[0].from.address, ads[0].from.port).get(), parseAdvert(ads[0].bytes).sid);
-  c->send(1, message(joinPayload(4, 3, 8, 222)).get());
-  for (int i = 0; i < 3; ++i) {
-    joiner->stepOnce();
+  ScriptedJoiner joiner(t, 8);
+  for (int i = 0; i < 4; ++i) {
     kivo_Platform::runPosted();
+    joiner.step();
   }
-  joiner->stepOnce();
-  EXPECT_FALSE(c->isOpen);
+  ASSERT_TRUE(joiner.c);
+  EXPECT_FALSE(joiner.c->isOpen);
   EXPECT_EQ(t->state, kivo_net_Transport::STATE_SEARCHING);
 }
 

@@ -16,13 +16,7 @@ using namespace kvnet;
 
 constexpr int SID = 0x1234;
 
-kivo_net_Message__ref bytes(const std::string& s) {
-  kivo_net_Message__ref m(new kivo_net_Message());
-  m->allocate(int32_t(s.size()));
-  for (char c : s) m->writeByte(c);
-  m->flip();
-  return m;
-}
+kivo_net_Message__ref bytes(const std::string& s) { return message(s); }
 
 // One connection of an Endpoint, talking to a raw peer socket.
 struct Scripted : ::testing::Test {
@@ -248,23 +242,8 @@ TEST_F(Scripted, AHandlerThatClosesStopsTheDelivery) {
 
 // Two connections through the relay: every message of both sides arrives exactly once and in
 // order, the queue drains, and the pacing stays in its bounds.
-struct Link {
-  Endpoint__ref a{new Endpoint()}, b{new Endpoint()};
-  Relay relay;
-  kivo_net_UDPConnection *ca, *cb;
-  int tick = 0;
-
-  explicit Link(uint32_t seed) : relay(seed, a->where(), b->where()) {
-    ca = a->connect(relay.faceB.where().get(), SID);
-    cb = b->connect(relay.faceA.where().get(), SID);
-  }
-  void step() {
-    ++tick;
-    a->stepOnce();
-    relay.pump(tick);
-    b->stepOnce();
-    relay.pump(tick);
-  }
+struct Link : RelayedPair {
+  explicit Link(uint32_t seed) : RelayedPair(seed, SID) {}
 };
 
 std::vector<std::string> messages(uint32_t seed, int n) {

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <unistd.h>
 
@@ -17,8 +15,7 @@
 #include "native/Interfaces.h"
 #include "native/Udp.h"
 #include "../UdpReceive.h"
-
-extern char** environ;
+#include "support/RunTool.h"
 
 namespace {
 
@@ -26,21 +23,11 @@ constexpr uint32_t ip(int a, int b, int c, int d) {
   return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | uint32_t(d);
 }
 
-bool run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class Namespace : public ::testing::Test {
  protected:
   void SetUp() override {
     if (unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "cannot make a network namespace here (needs root)";
-    if (!run({"ip", "link", "set", "lo", "up"})) GTEST_SKIP() << "the ip tool is missing";
+    if (!kvtest::runTool({"ip", "link", "set", "lo", "up"})) GTEST_SKIP() << "the ip tool is missing";
     // The namespace is the isolation; the walk below must see its real interfaces.
     unsetenv("KV_NET_GUARD");
     unsetenv("KV_NET_IFADDR");
@@ -50,11 +37,11 @@ class Namespace : public ::testing::Test {
   // A veth pair whose ends share one hardware address (so the walk's pick does not depend on
   // which end the kernel lists first); only kva gets an IPv4 address.
   void addVethPair() {
-    ASSERT_TRUE(run({"ip", "link", "add", "kva", "address", "02:00:00:00:00:01", "type", "veth", "peer", "name",
+    ASSERT_TRUE(kvtest::runTool({"ip", "link", "add", "kva", "address", "02:00:00:00:00:01", "type", "veth", "peer", "name",
                      "kvb", "address", "02:00:00:00:00:01"}));
-    ASSERT_TRUE(run({"ip", "addr", "add", "10.77.0.1/24", "broadcast", "10.77.0.255", "dev", "kva"}));
-    ASSERT_TRUE(run({"ip", "link", "set", "kva", "up"}));
-    ASSERT_TRUE(run({"ip", "link", "set", "kvb", "up"}));
+    ASSERT_TRUE(kvtest::runTool({"ip", "addr", "add", "10.77.0.1/24", "broadcast", "10.77.0.255", "dev", "kva"}));
+    ASSERT_TRUE(kvtest::runTool({"ip", "link", "set", "kva", "up"}));
+    ASSERT_TRUE(kvtest::runTool({"ip", "link", "set", "kvb", "up"}));
   }
 };
 
@@ -77,7 +64,7 @@ TEST_F(Namespace, WalkFindsTheVethAddressBroadcastAndHardwareAddress) {
   EXPECT_EQ(kv_resolve_device_id(kv_settings(), ""), kv_device_id_digest("KVD:02:00:00:00:00:01"));
 
   // Down, the interface no longer counts.
-  ASSERT_TRUE(run({"ip", "link", "set", "kva", "down"}));
+  ASSERT_TRUE(kvtest::runTool({"ip", "link", "set", "kva", "down"}));
   native_net_interface_info(address, broadcast);
   EXPECT_EQ(address, 0);
 }

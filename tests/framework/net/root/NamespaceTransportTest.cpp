@@ -2,10 +2,8 @@
 // this test makes (one veth pair, addresses of its own). It refuses to run anywhere else.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <net/if.h>
@@ -18,23 +16,12 @@
 #include "framework/net/GlobalTransport.h"
 #include "framework/net/LocalTransport.h"
 #include "support/Expect.h"
+#include "support/RunTool.h"
 #include "support/TransportPeers.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace kvnet;
-
-bool run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 ino_t networkNamespace() {
   struct stat st {};
@@ -57,11 +44,11 @@ class OwnNetwork : public ::testing::Test {
     const ino_t before = networkNamespace();
     if (unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "cannot make a network namespace here (needs root)";
     ASSERT_NE(networkNamespace(), before) << "still in the namespace we started in";
-    if (!run({"ip", "link", "set", "lo", "up"})) GTEST_SKIP() << "the ip tool is missing";
-    ASSERT_TRUE(run({"ip", "link", "add", "kvta", "type", "veth", "peer", "name", "kvtb"}));
-    ASSERT_TRUE(run({"ip", "addr", "add", "10.203.0.1/24", "broadcast", "10.203.0.255", "dev", "kvta"}));
-    ASSERT_TRUE(run({"ip", "link", "set", "kvta", "up"}));
-    ASSERT_TRUE(run({"ip", "link", "set", "kvtb", "up"}));
+    if (!kvtest::runTool({"ip", "link", "set", "lo", "up"})) GTEST_SKIP() << "the ip tool is missing";
+    ASSERT_TRUE(kvtest::runTool({"ip", "link", "add", "kvta", "type", "veth", "peer", "name", "kvtb"}));
+    ASSERT_TRUE(kvtest::runTool({"ip", "addr", "add", "10.203.0.1/24", "broadcast", "10.203.0.255", "dev", "kvta"}));
+    ASSERT_TRUE(kvtest::runTool({"ip", "link", "set", "kvta", "up"}));
+    ASSERT_TRUE(kvtest::runTool({"ip", "link", "set", "kvtb", "up"}));
     // Nothing but our own pair: a broadcast here reaches no other network.
     ASSERT_EQ(interfaces(), (std::set<std::string>{"lo", "kvta", "kvtb"}));
     // The namespace is the isolation; the transports must see its real interface.
