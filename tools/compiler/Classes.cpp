@@ -277,6 +277,51 @@ void addSoundEffect(Schema& schema) {
   schema.add(std::move(c));
 }
 
+// Messages: a table of texts shown one at random; the program picks from at least one.
+void addMessages(Schema& schema) {
+  ClassSchema c;
+  c.name = "Messages";
+  c.id = 33;
+  FieldSpec texts{"messages", Encoding::StringArray};
+  texts.localized = true;
+  c.fields = {texts};
+  c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    buildFields(self, source, record, ctx);
+    if (fieldOf(record, "messages").texts.empty()) ctx.error("messages: a message table needs at least one text");
+  };
+  schema.add(std::move(c));
+}
+
+// Story: the map strip's picture items, then regions [x, y, stage] in the 1920 x 480 design
+// space; the saved progress is one signed byte, so at most 127 regions.
+void addStory(Schema& schema) {
+  ClassSchema c;
+  c.name = "Story";
+  c.id = 20;
+  c.fields = {{"mapImages", Encoding::ShortArray, "[]"}};
+  c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    refuseUnknownKeys(source, {"mapImages", "regions"}, "Story", ctx);
+    record.fields.push_back({"mapImages", convertField(self.fields[0], source["mapImages"] ? source["mapImages"] : YAML::Load("[]"), ctx)});
+    YAML::Node regions = source["regions"];
+    if (!regions || !regions.IsSequence() || regions.size() < 1 || regions.size() > 127) {
+      ctx.error("regions: a story needs 1 to 127 regions of [x, y, stage]");
+      return;
+    }
+    appendField(record, "regionCount", Encoding::Short)->number = static_cast<int64_t>(regions.size());
+    for (size_t i = 0; i < regions.size(); ++i) {
+      std::string where = "regions[" + std::to_string(i) + "]";
+      if (!regions[i].IsSequence() || regions[i].size() != 3) {
+        ctx.error(where + ": a region is [x, y, stage]");
+        return;
+      }
+      appendField(record, where + ".x", Encoding::Short)->number = wholeNumber(regions[i][0], -32768, 32767, where + " x", ctx).value_or(0);
+      appendField(record, where + ".y", Encoding::Short)->number = wholeNumber(regions[i][1], -32768, 32767, where + " y", ctx).value_or(0);
+      record.fields.push_back({where + ".stage", convertField({where + ".stage", Encoding::Reference}, regions[i][2], ctx)});
+    }
+  };
+  schema.add(std::move(c));
+}
+
 }  // namespace
 
 Schema Schema::standard() {
@@ -288,6 +333,8 @@ Schema Schema::standard() {
   addComplexEffect(s);
   addSoundEffect(s);
   addGameClasses(s);
+  addMessages(s);
+  addStory(s);
   return s;
 }
 

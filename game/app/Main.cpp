@@ -1,0 +1,164 @@
+#include "game/app/Main.h"
+
+#include <cstdio>
+#include <string>
+
+#include "framework/core/Platform.h"
+#include "framework/gfx/Graphics2D.h"
+#include "framework/math/Curve.h"
+#include "framework/text/BitmapFont.h"
+#include "framework/text/FontManager.h"
+#include "framework/text/SystemFont.h"
+#include "game/model/AIStrategy.h"
+#include "game/model/Bestiary.h"
+#include "game/model/Card.h"
+#include "game/model/Deck.h"
+#include "game/model/Level.h"
+#include "game/play/Animation.h"
+#include "game/play/ComplexEffect.h"
+#include "game/play/Messages.h"
+#include "game/play/SoundEffect.h"
+#include "game/play/SpriteShape.h"
+#include "game/play/TextShape.h"
+#include "game/play/Utils.h"
+#include "game/screens/Story.h"
+#include "main/Assets.h"
+#include "runtime/IllegalArgumentException.h"
+#include "runtime/IllegalStateException.h"
+
+velmarch_Main* velmarch_Main::instance = nullptr;
+velmarch_Storage__ref velmarch_Main::storage;
+bool velmarch_Main::loaded = false;
+
+namespace {
+
+const lang_String__ref UNKNOWN_CLASS = lang_String::literal(u"no datum class has the identifier ");
+
+constexpr int32_t SAVE_CAPACITY = 1024;
+constexpr int32_t PROGRESS_SLOT = 1;
+
+[[noreturn]] void unknownClass(int32_t classId) {
+  kv_throw<lang_IllegalArgumentException>(std::string_view(UNKNOWN_CLASS->toUtf8() + std::to_string(classId)));
+}
+
+// A class of the table whose code is not in this build yet.
+[[noreturn]] void notBuilt(int32_t classId, const char* name) {
+  kv_throw<lang_IllegalArgumentException>(
+      std::string_view("datum class " + std::to_string(classId) + " (" + name + ") is not in this build"));
+}
+
+template <class T>
+Ref<T> datumOf(int32_t index, const char* what) {
+  Ref<T> found = kv_cast<T>(kivo_Datum::get(index));
+  if (!found) kv_throw<lang_IllegalStateException>(std::string_view("datum " + std::to_string(index) + " is not " + what));
+  return found;
+}
+
+// Slot 1's body after its version byte: volumes, flags, then the story's block.
+void applyProgress(int32_t version, kivo_util_ByteArrayBuffer* in) {
+  velmarch_Story* story = velmarch_Story::instance.get();
+  if (version == 0) {
+    velmarch_GameShell::flags = -1;
+    story->readState(0, in);
+    return;
+  }
+  const int32_t music = static_cast<int8_t>(in->readByte());
+  const int32_t effects = static_cast<int8_t>(in->readByte());
+  kivo_Platform::setVolume(0, music);
+  kivo_Platform::setVolume(1, effects);
+  int32_t flags = static_cast<int8_t>(in->readByte());
+  // Saves before version 3 kept the on/off option inverted.
+  if (version <= 2) flags ^= velmarch_GameShell::OPTION_SWITCH;
+  velmarch_GameShell::flags = flags;
+  story->readState(version, in);
+}
+
+}  // namespace
+
+kivo_Datum__ref velmarch_Main::createDatum(int32_t classId) {
+  switch (classId) {
+    case kivo_Curve::CLASS_ID: return new kivo_Curve();
+    case kivo_Font::BITMAP_FONT_ID: return new kivo_BitmapFont();
+    case kivo_Font::SYSTEM_FONT_ID: return new kivo_SystemFont();
+    case kivo_FontManager::CLASS_ID: return new kivo_FontManager();
+    case 8: notBuilt(classId, "kivo_iap_Inventory");
+    // The social screens declared in the data file.
+    case 11: notBuilt(classId, "social_About");
+    case 12: notBuilt(classId, "social_AgeGate");
+    case 14: notBuilt(classId, "social_FacebookPost");
+    case 15: notBuilt(classId, "social_Gallery");
+    // The play screen's data classes: each case makes its class once it is built.
+    case 18: notBuilt(classId, "velmarch_Tutorial");
+    case 19: notBuilt(classId, "velmarch_Duel");
+    case velmarch_Story::CLASS_ID: return new velmarch_Story();
+    // The game's model.
+    case velmarch_Level::CLASS_ID: return new velmarch_Level();
+    case velmarch_Card::CLASS_ID: return new velmarch_Card();
+    case velmarch_Deck::CLASS_ID: return new velmarch_Deck();
+    case velmarch_Bestiary::CLASS_ID: return new velmarch_Bestiary();
+    case velmarch_AIStrategy::CLASS_ID: return new velmarch_AIStrategy();
+    case velmarch_SoundEffect::CLASS_ID: return new velmarch_SoundEffect();
+    case velmarch_ComplexEffect::CLASS_ID: return new velmarch_ComplexEffect();
+    case velmarch_SpriteShape::CLASS_ID: return new velmarch_SpriteShape();
+    case velmarch_TextShape::CLASS_ID: return new velmarch_TextShape();
+    case velmarch_Animation::CLASS_ID: return new velmarch_Animation();
+    case velmarch_Messages::CLASS_ID: return new velmarch_Messages();
+    default: unknownClass(classId);
+  }
+}
+
+void velmarch_Main::onCreate() {
+  instance = this;
+  storage = new velmarch_Storage(SAVE_CAPACITY);
+  fitCanvasToHeight(960, 1024, 0);
+  kivo_util_Assets::init();
+  velmarch_Utils::setup();
+  if (kivo_Graphics2D::instance) kivo_Graphics2D::instance->setBlend(3);
+}
+
+void velmarch_Main::onPause() {
+  velmarch_GameShell::onPause();
+  saveState();
+}
+
+void velmarch_Main::onReturn(int32_t, kivo_Activity*) { velmarch_Utils::playClickSound(); }
+
+void velmarch_Main::writeSavedState() {
+  if (!loaded || !storage) return;
+  try {
+    kivo_util_ByteArrayBuffer* out = storage->begin();
+    out->writeByte(kivo_Platform::getVolume(0));
+    out->writeByte(kivo_Platform::getVolume(1));
+    out->writeByte(flags);
+    if (velmarch_Story::instance) velmarch_Story::instance->writeState(out);
+    storage->commit(PROGRESS_SLOT);
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    std::fprintf(stderr, "save slot %d not written: %s\n", PROGRESS_SLOT, e->toString()->toUtf8().c_str());
+  }
+  // Slot 3 holds the social service's block; it is written once that service exists.
+}
+
+void velmarch_Main::loadState() {
+  loaded = true;
+  velmarch_Story::instance = datumOf<velmarch_Story>(velmarch_Story::DATUM, "the story map");
+  if (!storage) storage = new velmarch_Storage(SAVE_CAPACITY);
+  kivo_util_ByteArrayBuffer* in = nullptr;
+  try {
+    in = storage->read(PROGRESS_SLOT);
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    in = nullptr;
+  }
+  const int32_t version = storage->version;
+  if (!in || version > velmarch_Storage::FORMAT_VERSION) {
+    flags = -1;
+    return;
+  }
+  try {
+    applyProgress(version, in);
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    velmarch_Story::instance->reset();
+  }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The story map (data class 20, datum 130): regions won in order, the best result of each in
+// percent, and their total, which goes to leaderboard 0. It keeps the story's part of the saved
+// progress.
+//
+// Until the map screen exists this holds the map's region fields itself; they move to the map
+// when it does and the story derives from it.
+
+#include "framework/core/Activity.h"
+#include "framework/util/ByteArrayBuffer.h"
+
+KV_REF(velmarch_Story);
+
+class velmarch_Story : public kivo_Activity {
+  KV_CLASS(velmarch_Story, kivo_Activity)
+
+ public:
+  static constexpr int32_t CLASS_ID = 20;
+  static constexpr int32_t DATUM = 130;
+  // The saved progress is one signed byte.
+  static constexpr int32_t MAX_REGIONS = 127;
+
+  // The map strip's asset numbers, then the regions: (x, y, stage datum) each, in the
+  // 1920 x 480 design space, turned into map pixels.
+  void read(kivo_Resource* reader) override;
+
+  // progress (one byte), then the results (a short array): 3 + 2 x regions bytes.
+  void writeState(kivo_util_ByteArrayBuffer* out);
+  // Version 0 and 1 blocks hold only the progress: the regions won count 50 each. A short
+  // block throws from the buffer; the caller resets the story.
+  void readState(int32_t version, kivo_util_ByteArrayBuffer* in);
+  // Progress 0, every result 0.
+  void reset();
+  // A won stage of the story: acts only for the selected region's level. Returns whether the
+  // region's best result rose (the total is then recomputed and reported).
+  bool stageWon(kivo_Datum* level, int32_t counted, int32_t occupied);
+  // Sum of (i + 1) x 10 x scores[i] over the leading run of results above 0.
+  int32_t computeTotal() const;
+
+  static int32_t toMapX(int32_t x) { return x * 4096 / 1920; }
+  static int32_t toMapY(int32_t y) { return 1024 - (480 - y) * 1024 / 480; }
+
+  // Where the total goes (the social service sets it); nothing until then.
+  using ScoreReporter = void (*)(int32_t board, int32_t score);
+  static ScoreReporter reportScore;
+
+  static velmarch_Story__ref instance;
+
+  ArrayRef<int16_t> mapImageIds;
+  ArrayRef<int16_t> regionX;
+  ArrayRef<int16_t> regionY;
+  ArrayRef<int16_t> regionStage;
+  int32_t progress = 0;
+  int32_t selectedRegion = -1;
+  kivo_Datum__ref selectedStage;
+
+  ArrayRef<int16_t> scores;
+  int32_t total = 0;
+};
