@@ -89,6 +89,7 @@ void velmarch_GameBoard::setupLevel(velmarch_Level* l) {
            " cells");
   }
   if (!l->playerDeck || !l->opponentDeck) refuse("a level without both decks");
+  if (l->firstSide != 0 && l->firstSide != 1) refuse("first side " + std::to_string(l->firstSide));
   int32_t cardsListed = catalogue && catalogue->cards ? catalogue->cards->length : 0;
   for (int32_t i = 0; i < n; ++i) {
     int32_t k = (*l->layout)[i];
@@ -218,6 +219,7 @@ bool velmarch_GameBoard::canMove(int32_t s) {
 }
 
 int32_t velmarch_GameBoard::outcome() {
+  if (!level) return PLAYING;  // no stage set up yet
   if (!isFull() && (canMove(0) || canMove(1))) return PLAYING;
   int32_t own = countUnits(0);
   int32_t all = own + countUnits(1);
@@ -640,7 +642,7 @@ velmarch_Unit* velmarch_GameBoard::chooseMove(int32_t n) {
   if (n < 1) n = 1;
   if (n > 3) n = 3;
   velmarch_Deck* deck = currentDeck.get();
-  if (!deck || !deck->cards) return nullptr;
+  if (!level || !deck || !deck->cards) return nullptr;
   int32_t inserted = 0;
   int32_t firstDeckIndex = -1, firstCell = -1;
   {

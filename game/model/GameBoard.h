@@ -45,7 +45,8 @@ class velmarch_GameBoard : public lang_Object {
   // Prepares the stage: geometry, copies of both decks, the layout's units, turn 0 and the side
   // to move inverted (the first endTurn gives the move to the level's first side). Throws
   // lang_IllegalArgumentException, changing nothing, for a field below 1 x 1, a layout shorter
-  // than the field or a code that is neither -1, 0 nor a card of the catalogue.
+  // than the field, a code that is neither -1, 0 nor a card of the catalogue, a missing deck or
+  // a first side other than 0 and 1.
   void setupLevel(velmarch_Level* level);
   // Fills the cell's record with a fresh unit of the card (full health, placed this turn).
   void placeUnit(velmarch_Unit* unit, velmarch_Card* card, int32_t side);

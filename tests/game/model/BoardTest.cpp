@@ -184,6 +184,7 @@ TEST(BoardSetup, BadFieldsAreRefusedAndChangeNothing) {
       {"code 1", levelOf(2, 1, {1, 0})},
       {"a code past the catalogue", levelOf(2, 1, {0, 6})},
       {"a code below -1", levelOf(2, 1, {-2, 0})},
+      {"a first side of 2", levelOf(2, 1, {0, 0}, 2)},
   };
   for (const Case& c : cases) {
     KV_EXPECT_THROW(board->setupLevel(c.level.get()), lang_IllegalArgumentException);

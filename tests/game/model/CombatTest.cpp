@@ -36,6 +36,8 @@ const Row ROWS[] = {
      {"0>1 d3 f1"}, {{1, "0 hp1+0 at0 st0 bl0"}}},
     {"a newcomer killed by the first counter-attack makes none of its attacks", "0:5:3:3:1 | .", 1, 1, "0:3:2:0:0",
      {"0>1 d3 f1", "captured 1", "skip 1>0 d0 f0"}, {{0, "1 hp5+0 at3 st0 bl0"}, {1, "1 hp3+0 at2 st0 bl0"}}},
+    {"the second first striker strikes first too", "0:5:1:3:1 | .", 1, 1, "10:3:2:0:0",
+     {"1>0 d0 f2", "debuff 0", "0>1 d3 f1"}, {{1, "0 hp2+0 at2 st1024 bl0"}}},
     {"a first striker attacks before the counter-attacks, and its target is shown weakened", "0:5:1:3:1 | .", 1, 1,
      "1:3:2:0:0", {"1>0 d0 f2", "debuff 0", "0>1 d3 f1"}, {{0, "1 hp3+0 at1 st0 bl0"}, {1, "0 hp2+0 at2 st2 bl0"}}},
     {"two hits of 2 kill a unit of 3 on the second, which stands again for the other side",

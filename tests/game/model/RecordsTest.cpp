@@ -207,6 +207,34 @@ TEST(GameRecords, DecksCountTheirCardsAndCopiesShareThem) {
   EXPECT_EQ(content.get<velmarch_Deck>("deck.twice")->getCount(a.get()), 1);
 }
 
+// The card record byte for byte: the vanish flag is one byte of the record, not a bit of the
+// table's boolean block.
+TEST(CardRecord, TheCompilerWritesTheRecordTheReaderReads) {
+  std::vector<std::string> errors;
+  std::optional<contentc::Output> out = rules_test::compileDatums(
+      "card.b: {class: Card, name: Wall, type: 1, health: 5, attack: 0, vanishesOnDeath: true, arrows: [s, nw], "
+      "sprites: [7, 8]}\n",
+      errors);
+  ASSERT_TRUE(out) << (errors.empty() ? "" : errors[0]);
+  contentc::DatumTableWriter expected({velmarch_Card::CLASS_ID});
+  contentc::StreamWriter& w = expected.fields();
+  w.writeUTF("Wall");
+  w.writeByte(1);
+  w.writeByte(5);
+  w.writeByte(0);
+  w.writeBooleanByte(true);
+  w.writeInt(0x000101);  // directions 3 and 5
+  w.writeShort(7);
+  w.writeShort(8);
+  bool found = false;
+  for (const auto& [name, bytes] : out->assets) {
+    if (name != "resources") continue;
+    found = true;
+    EXPECT_EQ(bytes, expected.finish().bytes());
+  }
+  EXPECT_TRUE(found);
+}
+
 // Streams the compiler would never write, read by the program's reader.
 class RawTable {
  public:
