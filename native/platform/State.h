@@ -44,7 +44,7 @@ int64_t framesStarted();
 int64_t currentFrame();
 bool scripted();
 
-// Script (Script.cpp): loads KV_SCRIPT; moves every line due at or before frame into the queue.
+// Script (HostScript.cpp): loads KV_SCRIPT; moves every line due at or before frame into the queue.
 void scriptLoad();
 // Delivers the lines due by this frame; true when any was delivered.
 bool scriptDeliverDue(int64_t frame);
@@ -54,18 +54,23 @@ bool scriptFinished();
 int64_t scriptLastFrame();
 void scriptClear();
 
-// Captures requested by the script for a frame (Capture.cpp).
+// Captures requested by the script for a frame (HostCapture.cpp).
 void captureRequest(int64_t frame, const std::string& file);
 void captureClear();
 
-// Virtual clock adjustments (Clock.cpp).
+// Virtual clock adjustments (HostClock.cpp).
 void clockAdvance(int64_t ms);
 void clockSet(int64_t ms);
 void clockReset();
 
-// Network answer override from the script (Services.cpp).
+// Network answer override from the script (NetStatus.cpp).
 void netAvailableOverride(int value);  // -1 none
+// The keyboard's state and counts back to the start (VirtualKeyboard.cpp).
+void keyboardReset();
+// The small services back to the start: keyboard, network override, recorded links (Navigator.cpp).
 void servicesReset();
+// A copy of the text that lives for the whole run, for the services' C strings (DeviceInfo.cpp).
+const char* keep(const std::string& s);
 
 // The backend's event source (backend.h): its descriptor (-1 none), pumping its events into the
 // queue, and the capture of the back buffer (false without a backend).

@@ -5,7 +5,7 @@
 //   KV_HEADLESS=1            draw into an off-screen pbuffer even when DISPLAY is set
 //   KV_DISPLAY_SIZE=WxH      emulated display in pixels (default 1024x600)
 //   KV_DISPLAY_MM=WxH        its physical size in millimetres (default 153x90)
-//   KV_SCRIPT=file           scripted events at frame numbers (see Script.cpp)
+//   KV_SCRIPT=file           scripted events at frame numbers (see HostScript.cpp)
 //   KV_INPUT=script          ignore X input (window close still works)
 //   KV_MAX_FRAMES=N          exit after N frames
 //   KV_FPS=N                 frame pace; 0 unpaced (default 30, 0 when scripted)
