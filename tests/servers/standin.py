@@ -63,12 +63,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with LOCK:
             GAUGE["now"] += 1
             GAUGE["max"] = max(GAUGE["max"], GAUGE["now"])
+        self.counted = True
         try:
             super().handle_one_request()
         finally:
+            self.uncount()
+        self.close_connection = True
+
+    def uncount(self):
+        """Leaves the gauge, once. An answer leaves it just before the byte that completes it goes
+        out: a client that starts its next request as soon as it has the whole answer must not be
+        seen overlapping this one."""
+        if self.counted:
+            self.counted = False
             with LOCK:
                 GAUGE["now"] -= 1
-        self.close_connection = True
+
+    def send_body(self, data, left):
+        """Writes data, `left` bytes of the body being still to send; returns what is left."""
+        if not data or len(data) < left:
+            self.wfile.write(data)
+            return left - len(data)
+        self.wfile.write(data[:-1])
+        self.wfile.flush()
+        self.uncount()
+        self.wfile.write(data[-1:])
+        return 0
 
     def do_GET(self):
         self.answer()
@@ -102,25 +122,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         size = a.huge if a.huge else len(a.body)
         self.send_header("Content-Length", str(size + (100 if a.close_early else 0)))
         self.send_header("Connection", "close")
+        if size == 0:
+            self.uncount()
         self.end_headers()
+        # An early close promises more than it sends: the answer never completes.
+        left = size + 1 if a.close_early else size
         try:
             if a.huge:
                 block = b"x" * 65536
                 sent = 0
                 while sent < a.huge:
                     n = min(len(block), a.huge - sent)
-                    self.wfile.write(block[:n])
+                    left = self.send_body(block[:n], left)
                     sent += n
             elif a.chunks:
                 at = 0
                 for n in a.chunks:
-                    self.wfile.write(a.body[at:at + n])
+                    left = self.send_body(a.body[at:at + n], left)
                     self.wfile.flush()
                     at += n
                     time.sleep(a.gap)
-                self.wfile.write(a.body[at:])
+                self.send_body(a.body[at:], left)
             else:
-                self.wfile.write(a.body)
+                self.send_body(a.body, left)
             self.wfile.flush()
         except OSError:
             pass  # the client gave up
