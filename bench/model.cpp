@@ -77,9 +77,9 @@ void BM_ChooseMove(benchmark::State& state) {
   Position p(w, h, static_cast<int32_t>(state.range(2)), static_cast<int32_t>(state.range(3)), state.range(4) != 0);
   kivo_util_MathUtils::setSeed(1);
   p.board->chooseMove(3);  // warm-up: the snapshot records
-  long before = kv_test::allocationCount.load();
+  int64_t before = kv_test::allocationCount();
   for (auto _ : state) benchmark::DoNotOptimize(p.board->chooseMove(3));
-  long made = kv_test::allocationCount.load() - before;
+  int64_t made = kv_test::allocationCount() - before;
   if (made != 0) state.SkipWithError("chooseMove allocated after warm-up");
   state.counters["lookaheads"] = static_cast<double>(p.lookAheads);
   state.counters["per_lookahead"] = benchmark::Counter(static_cast<double>(p.lookAheads) * static_cast<double>(state.iterations()),

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Allocations.h"
+#include "support/CountingNew.h"
 #include "GfxFixture.h"
 #include "support/Expect.h"
 #include "support/GLRecorder.h"
@@ -241,9 +241,9 @@ TEST_F(Graphics3DTest, MatricesReachGlInColumnOrder) {
   m->m[0] = 3 << 15;  // 1.5
   m->m[1] = 1 << 14;  // 0.25
   m->m[7] = 7 << 16;
-  const long allocationsBefore = kv_test::allocations.load();
+  const int64_t allocationsBefore = kv_test::allocationCount();
   g3d->multiplyMatrix(m.get());
-  EXPECT_EQ(kv_test::allocations.load(), allocationsBefore) << "a frame's matrix product allocates nothing";
+  EXPECT_EQ(kv_test::allocationCount(), allocationsBefore) << "a frame's matrix product allocates nothing";
   const std::vector<float> got = glMatrix(GL_PROJECTION_MATRIX);
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {

@@ -46,10 +46,10 @@ TEST(ModelAllocations, NonePerMoveOrPlacementAfterWarmUp) {
     if (board->outcome() == velmarch_GameBoard::PLAYING) board->endTurn();
   };
   playOneTurn(3);  // warm-up: the snapshot records are made here
-  long before = kv_test::allocationCount.load();
+  int64_t before = kv_test::allocationCount();
   int32_t turns = 0;
   for (; turns < 12 && board->outcome() == velmarch_GameBoard::PLAYING; ++turns) playOneTurn(1 + turns % 3);
-  long made = kv_test::allocationCount.load() - before;
+  int64_t made = kv_test::allocationCount() - before;
   EXPECT_GE(turns, 8);
   EXPECT_EQ(made, 0);
   EXPECT_GT(counter.calls, 0);  // the real placements did notify

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "AllocationCount.h"
+#include "support/CountingNew.h"
 #include "PlayFixture.h"
 #include "game/play/DamageEffect.h"
 #include "game/play/SpriteEffect.h"
