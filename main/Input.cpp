@@ -32,6 +32,7 @@ int32_t kv_InputState::keyForSymbol(int32_t symbol) {
 
 void kv_InputState::reset() {
   keyState = previousKeyState = 0;
+  keyDownSinceFrame_ = keyTapLatch_ = 0;
   touchMask = previousTouchMask = 0;
   downSinceFrame_ = tapLatch_ = 0;
   characters_.clear();
@@ -67,10 +68,14 @@ void kv_InputState::keyboard(int32_t symbol, int32_t flags) {
   if (key == 0) return;
   const bool down = (flags & KEY_DOWN) != 0;
   if (key < 0x10000) {
+    const int32_t bit = 1 << key;
     if (down) {
-      keyState |= 1 << key;
+      if (!(keyState & bit)) keyDownSinceFrame_ |= bit;
+      keyState |= bit;
     } else {
-      keyState &= ~(1 << key);
+      // A key tapped between two frames still gives its press, and its release the frame after.
+      if ((keyState & bit) && (keyDownSinceFrame_ & bit) && !(previousKeyState & bit)) keyTapLatch_ |= bit;
+      keyState &= ~bit;
     }
     return;
   }
@@ -78,10 +83,14 @@ void kv_InputState::keyboard(int32_t symbol, int32_t flags) {
   if (characters_.size() < MAX_CHARACTERS) characters_.emplace_back(key, down);
 }
 
-void kv_InputState::setKey(int32_t bit) { keyState |= 1 << bit; }
+void kv_InputState::setKey(int32_t bit) {
+  if (!(keyState & (1 << bit))) keyDownSinceFrame_ |= 1 << bit;
+  keyState |= 1 << bit;
+}
 
 void kv_InputState::releaseAll() {
   keyState = 0;
+  keyDownSinceFrame_ = keyTapLatch_ = 0;
   touchMask = 0;
   downSinceFrame_ = tapLatch_ = 0;
   characters_.clear();
@@ -89,11 +98,13 @@ void kv_InputState::releaseAll() {
 
 void kv_InputState::deliverKeys(Sink& sink) {
   const int32_t before = previousKeyState;
-  previousKeyState = keyState;
-  const int32_t changed = before ^ keyState;
+  const int32_t now = keyState | keyTapLatch_;
+  keyTapLatch_ = keyDownSinceFrame_ = 0;
+  previousKeyState = now;
+  const int32_t changed = before ^ now;
   for (int32_t bit = 0; bit < 31; ++bit) {
     if (!(changed & (1 << bit))) continue;
-    if (keyState & (1 << bit)) {
+    if (now & (1 << bit)) {
       sink.keyPressed(bit);
     } else {
       sink.keyReleased(bit);

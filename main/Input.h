@@ -48,6 +48,8 @@ class kv_InputState {
   int32_t touchY[CONTACTS] = {};
 
  private:
+  int32_t keyDownSinceFrame_ = 0;  // key bits that went down after the last delivery
+  int32_t keyTapLatch_ = 0;        // key bits that went down and up again before a frame
   int32_t downSinceFrame_ = 0;  // contacts that went down after the last delivery
   int32_t tapLatch_ = 0;        // contacts that went down and up again before a frame
   std::deque<std::pair<int32_t, bool>> characters_;  // (code, down) in arrival order

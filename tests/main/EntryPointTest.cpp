@@ -69,6 +69,8 @@ TEST_F(EntryPointTest, ScriptedInputArrivesInCanvasCoordinates) {
        {"3 red touchDown 10 10", "4 red touchUp 10 10"}},
       {"keys: arrow held, Return, a repeat", "2 key down Up\n3 key repeat Up\n4 key up Up\n5 press Return\n",
        {"2 red keyPressed 3", "4 red keyReleased 3", "5 red keyPressed 65549", "6 red keyReleased 65549"}},
+      {"an arrow tapped inside one frame still gives press and release",
+       "2 key down Up\n2 key up Up\n", {"2 red keyPressed 3", "3 red keyReleased 3"}},
       {"typing two characters in one frame loses none", "2 key down a\n2 key up a\n2 key down b\n2 key up b\n",
        {"2 red keyPressed 65633", "2 red keyReleased 65633", "2 red keyPressed 65634", "2 red keyReleased 65634"}},
       {"menu gesture on a root screen does nothing", "2 nav swipedown\n",

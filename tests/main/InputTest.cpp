@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "main/Input.h"
-#include "main/Input.h"
 #include "native/platform/screen.h"
 
 namespace {
@@ -92,6 +91,14 @@ TEST(InputTest, EventSequencesBecomeFrameCalls) {
        {{Step::Key, KEYCODE_ESCAPE, KEY_DOWN}, F, F, {Step::Key, KEYCODE_ESCAPE, KEY_DOWN | KEY_REPEAT}, F,
         {Step::Key, KEYCODE_ESCAPE, 0}, F},
        {{"press 2"}, {"release 2"}, {}, {}}},
+      {"keys tapped between two frames still give a press then a release",
+       {F, {Step::Key, KEYCODE_ESCAPE, KEY_DOWN}, {Step::Key, KEYCODE_ESCAPE, 0}, {Step::Key, KEYCODE_UP, KEY_DOWN},
+        {Step::Key, KEYCODE_UP, 0}, F, F, F},
+       {{}, {"press 2", "press 3"}, {"release 2", "release 3"}, {}}},
+      {"a held arrow let go and pressed again before a frame stays held",
+       {{Step::Key, KEYCODE_DOWN, KEY_DOWN}, F, {Step::Key, KEYCODE_DOWN, 0}, {Step::Key, KEYCODE_DOWN, KEY_DOWN}, F,
+        {Step::Key, KEYCODE_DOWN, 0}, F},
+       {{"press 4"}, {}, {"release 4"}}},
       {"arrows are held keys",
        {{Step::Key, KEYCODE_LEFT, KEY_DOWN}, F, F, {Step::Key, KEYCODE_LEFT, 0}, F},
        {{"press 5"}, {}, {"release 5"}}},

@@ -108,4 +108,29 @@ TEST_F(XWindowTest, PointerKeysPauseAndCloseThroughX) {
   EXPECT_TRUE(std::filesystem::exists(dir.file("frame-00003.png"))) << "capture from the window surface";
 }
 
+// Keys tapped by a tool land between two frames of a slow program: an arrow still gives its
+// press and release, and Escape, back on the only screen, still ends the program.
+TEST_F(XWindowTest, KeysTappedBetweenFramesStillArrive) {
+  const std::string out = dir.file("out.txt");
+  std::map<std::string, std::string> env = {
+      {"KV_HEADLESS", ""},          {"KV_SCRIPT", ""},        {"KV_SHELL_LOG", "1"},
+      {"KV_SANDBOX", dir.file("sb")}, {"KV_OUT_DIR", dir.path()}, {"KV_CAPTURE_AT", ""},
+      {"HOME", dir.path()},         {"XDG_CACHE_HOME", dir.path()}, {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
+      {"KV_FPS", "4"},              {"KV_MAX_FRAMES", "120"}};
+  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, env, out, [&](pid_t pid) {
+    ASSERT_TRUE(waitFor(out, "red resume")) << readAll(out);
+    std::string window;
+    ASSERT_TRUE(xdotool({"search", "--sync", "--pid", std::to_string(pid)}, &window));
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(xdotool({"key", "--window", window, "Up"}));
+    EXPECT_TRUE(waitFor(out, "red keyReleased 3")) << readAll(out);
+    EXPECT_NE(readAll(out).find("red keyPressed 3"), std::string::npos);
+    ASSERT_TRUE(xdotool({"key", "--window", window, "Escape"}));
+    EXPECT_TRUE(waitFor(out, " exit")) << readAll(out);
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find(" exit"), std::string::npos) << r.out;
+}
+
 }  // namespace
