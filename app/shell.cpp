@@ -14,6 +14,7 @@
 #include "framework/core/Lock.h"
 #include "framework/core/Platform.h"
 #include "framework/core/Thread.h"
+#include "main/Assets.h"
 #include "main/EntryPoint.h"
 
 namespace {
@@ -120,6 +121,8 @@ class Shell : public kivo_Application {
     logLine("create " + std::to_string(kivo_Platform::screenWidth) + "x" + std::to_string(kivo_Platform::screenHeight));
     if (!kivo_Platform::graphicsHooks.fillCanvas) kivo_Platform::graphicsHooks.fillCanvas = fillCanvas;
     setCanvasSize(kivo_Platform::screenWidth / 2, kivo_Platform::screenHeight / 2);
+    // The shared assets, as the game loads them: a missing or damaged table stops start-up.
+    kivo_util_Assets::load();
     red = new Screen("red", 0.5f, 0, 0);
     blue = new Screen("blue", 0, 0, 0.5f);
     red->onEnter();

@@ -23,7 +23,7 @@ kv_library(text         framework/text       DEPS kv_runtime kv_util kv_core kv_
 kv_library(ui           framework/ui         DEPS kv_runtime kv_core kv_gfx kv_textbuffer kv_text)
 kv_library(fb           framework/fb         DEPS kv_net kv_crypto)
 kv_library(iap          framework/iap        DEPS kv_core)
-kv_library(main         main                 DEPS kv_runtime kv_platform kv_platform_x11 kv_native kv_native_gl kv_native_audio kv_util kv_core kv_audio kv_gfx kv_text)
+kv_library(main         main                 DEPS kv_runtime kv_platform kv_platform_x11 kv_native kv_native_gl kv_native_audio kv_util kv_core kv_math kv_audio kv_gfx kv_text)
 kv_library(netimage     framework/net/image  DEPS kv_runtime kv_util kv_net kv_gfx kv_main)
 kv_library(game_model   game/model           DEPS kv_runtime kv_util kv_core)
 kv_library(game_play    game/play            DEPS kv_native kv_util kv_core kv_math kv_textbuffer kv_audio kv_gfx kv_text kv_main)

@@ -5,8 +5,11 @@
 #include "framework/gfx/Sprite.h"
 #include "framework/text/Font.h"
 #include "framework/util/AssetLiterals.h"
+#include "native/Files.h"
 #include "native/gl/Graphics.h"
 #include "runtime/IllegalStateException.h"
+
+#include <string>
 
 namespace lit = kivo_literals;
 
@@ -34,6 +37,39 @@ lang_String* fileOf(Array<lang_String__ref>* list, int32_t item, const char* wha
   return (*list)[2 * item].get();
 }
 
+[[noreturn]] void badTable(const std::string& file, const std::string& what) {
+  kv_throw<lang_IllegalStateException>(std::string_view(file + " " + what));
+}
+
+std::string assetFile(lang_String* name) {
+  std::string path;
+  native_asset_path(name, path);
+  return path;
+}
+
+// Reads one start-up table whole with `read`; a missing, unreadable or damaged file, or bytes
+// left after the table, stop start-up naming the file.
+template <class Read>
+void readTable(lang_String* name, Read read) {
+  const std::string file = assetFile(name);
+  kivo_Resource__ref reader = kivo_Resource::load(name);
+  if (!reader) badTable(file, "is missing or cannot be read");
+  try {
+    read(reader.get());
+  } catch (lang_RuntimeException* e) {
+    lang_RuntimeException__ref guard(e);
+    badTable(file, "is damaged: " + (e->getMessage() ? e->getMessage()->toUtf8() : std::string("bad data")));
+  }
+  if (reader->remaining() != 0) badTable(file, "is damaged: " + std::to_string(reader->remaining()) + " bytes after its end");
+  reader->close();
+}
+
+ArrayRef<lang_String__ref> readListTable(lang_String* name) {
+  ArrayRef<lang_String__ref> list;
+  readTable(name, [&list](kivo_Resource* r) { list = r->readStringArray(); });
+  return list;
+}
+
 }  // namespace
 
 lang_Class* kivo_util_Assets::classObject() {
@@ -49,6 +85,17 @@ void kivo_util_Assets::init() {
   musicNames = readNameList(MUSIC_LIST.get());
   effectNames = readNameList(EFFECT_LIST.get());
   pictureNames = readNameList(PICTURE_LIST.get());
+}
+
+void kivo_util_Assets::load() {
+  readTable(ATLAS_TABLE.get(), [](kivo_Resource* r) { kivo_Atlas::readAll(r); });
+  readTable(FONT_TABLE.get(), [](kivo_Resource* r) { kivo_Font::readAll(r); });
+  readTable(SPRITE_TABLE.get(), [](kivo_Resource* r) { kivo_Sprite::readAll(r); });
+  atlas = kivo_Atlas::findAtlas(MAIN_ATLAS.get());
+  if (!atlas) badTable(assetFile(ATLAS_TABLE.get()), "has no atlas named " + MAIN_ATLAS->toUtf8());
+  musicNames = readListTable(MUSIC_LIST.get());
+  effectNames = readListTable(EFFECT_LIST.get());
+  pictureNames = readListTable(PICTURE_LIST.get());
 }
 
 void kivo_util_Assets::loadAllImages() {

@@ -13,6 +13,10 @@ class kivo_util_Assets {
 
   // Atlases, fonts, sprites, the main atlas, then the music, effect and picture lists.
   static void init();
+  // init for the program's start-up: every table must be there and read to its end. The first
+  // that is missing or damaged throws lang_IllegalStateException with one line that names its
+  // file and what is wrong.
+  static void load();
   // Every page not loaded yet, then the main atlas's region images.
   static void loadAllImages();
   // Throws lang_IllegalStateException before init (or without a main atlas).

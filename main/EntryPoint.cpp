@@ -326,18 +326,31 @@ void kv_sensor_stop(int32_t kind) {
 
 int kv_main(int argc, char** argv) {
   if (!kv_prepare_sandbox(argc, argv)) return 1;
+  int status = 0;
+  bool started = false;
   try {
     startup();
+    started = true;
     loop();
   } catch (lang_Throwable* e) {
-    // Nothing above caught it: say what it was before the process ends.
+    // Nothing above caught it: one line says what stopped the program, and the shutdown order
+    // still runs (saves, sound, the window).
     lang_Throwable__ref guard(e);
-    std::printf("uncaught %s\n", guard->toString()->toUtf8().c_str());
+    // A start-up failure's message is written to be read; later ones are faults, shown whole.
+    const bool plain = !started && guard->getMessage();
+    lang_String__ref why = plain ? lang_String__ref(guard->getMessage()) : guard->toString();
     std::fflush(stdout);
-    std::abort();
+    std::fprintf(stderr, "%s: %s\n", started ? "stopped" : "cannot start", why->toUtf8().c_str());
+    status = 1;
   }
-  shutdown();
-  return 0;
+  try {
+    shutdown();
+  } catch (lang_Throwable* e) {
+    lang_Throwable__ref guard(e);
+    std::fprintf(stderr, "shutdown: %s\n", guard->toString()->toUtf8().c_str());
+    status = 1;
+  }
+  return status;
 }
 
 namespace {

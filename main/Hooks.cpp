@@ -3,6 +3,8 @@
 #include "framework/audio/Sound.h"
 #include "framework/core/Platform.h"
 #include "framework/gfx/Graphics2D.h"
+#include "framework/math/Curve.h"
+#include "framework/text/Font.h"
 #include "framework/text/BitmapFont.h"
 #include "main/PlatformInit.h"
 #include "native/Loop.h"
@@ -37,7 +39,13 @@ void kv_hook_sound_update() {
   native_al_render_frame();
 }
 
+void kv_register_framework_datums() {
+  kivo_Curve::registerDatumClass();
+  kivo_Font::registerDatumClasses();
+}
+
 void kv_hook_framework_startup() {
+  kv_register_framework_datums();
   // The rendering module creates its 3D and 2D drawing objects here and fills graphicsHooks.
   kivo_Graphics2D::startup();
   // Fonts read while the canvas is scaled to the screen are drawn antialiased.

@@ -11,8 +11,10 @@ void kv_hook_audio_open();
 void kv_hook_audio_suspend();
 void kv_hook_audio_resume();
 void kv_hook_audio_close();
-// The framework's start-up: the drawing objects and the font wiring, then
+// The framework's start-up: its datum classes, the drawing objects and the font wiring, then
 // kivo_Platform::startup (localisation and the application).
 void kv_hook_framework_startup();
+// The framework's own datum classes (curves, fonts, the font manager) for the datum factory.
+void kv_register_framework_datums();
 // The sound classes' step, first in every frame.
 void kv_hook_sound_update();

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "native/TextConversion.h"
 #include "native/platform/host.h"
@@ -134,6 +136,13 @@ bool kv_replace_file(const std::string& path, const int8_t* bytes, int32_t n) {
   }
   syncDirectoryOf(path);
   return true;
+}
+
+void kv_report_file_once(const char* kind, const std::string& path, const std::string& what) {
+  static std::mutex m;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> g(m);
+  if (reported.insert(path).second) std::fprintf(stderr, "%s %s %s\n", kind, path.c_str(), what.c_str());
 }
 
 bool native_asset_path(const lang_String* name, std::string& path) {

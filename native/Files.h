@@ -29,6 +29,10 @@ ArrayRef<int8_t> kv_read_file(const std::string& path);
 // the temporary is removed, the previous file is untouched and the result is false.
 bool kv_replace_file(const std::string& path, const int8_t* bytes, int32_t n);
 
+// One line on standard error, "<kind> <path> <what>", the first time a path is reported (a file
+// the program keeps asking for is named once). Any thread.
+void kv_report_file_once(const char* kind, const std::string& path, const std::string& what);
+
 // The asset path of a name: the asset prefix + the name. False for a name that is not plain
 // printable ASCII, is empty, starts with '/', or has a ".." component.
 bool native_asset_path(const lang_String* name, std::string& path);

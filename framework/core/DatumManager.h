@@ -1,6 +1,8 @@
 #pragma once
 // Loads a resource table into kivo_Datum::table. The manager lives only for one load.
 
+#include <string>
+
 #include "framework/core/Datum.h"
 #include "runtime/Runtime.h"
 
@@ -10,7 +12,10 @@ class kivo_DatumManager : public lang_Object {
  public:
   // Reads the table of asset `name` and makes it kivo_Datum::table. A missing file throws
   // lang_IllegalStateException; a failure before the objects read leaves the previous table.
+  // Every failure's message begins with the file's path.
   static void load(lang_String* name);
+  // The same from an open reader; `file` leads the messages of its failures.
+  static void loadFrom(kivo_Resource* reader, const std::string& file);
 
   // The application's datum factory: throws lang_IllegalArgumentException for an unknown id.
   kivo_Datum__ref createDatum(int32_t classId);

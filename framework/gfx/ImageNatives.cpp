@@ -1,5 +1,7 @@
 #include "framework/gfx/ImageNatives.h"
 
+#include <unistd.h>
+
 #include <GLES/gl.h>
 
 #include <cstdlib>
@@ -57,5 +59,8 @@ kivo_Image__ref native_image_load_file(const char* path, bool premultiply) {
 kivo_Image__ref native_image_load_asset(lang_String* name) {
   std::string path;
   if (!name || !native_asset_path(name, path)) return nullptr;
-  return native_image_load_file(path.c_str(), false);
+  kivo_Image__ref image = native_image_load_file(path.c_str(), false);
+  // An atlas page or a picture that does not come up would otherwise just draw as nothing.
+  if (!image) kv_report_file_once("image", path, ::access(path.c_str(), F_OK) == 0 ? "does not decode" : "is missing");
+  return image;
 }

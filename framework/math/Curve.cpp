@@ -2,7 +2,19 @@
 
 #include <string>
 
+#include "framework/core/DatumManager.h"
 #include "framework/math/FP.h"
+
+void kivo_Curve::registerDatumClass() {
+  kivo_DatumManager::registerClass(CLASS_ID, [] { return kivo_Datum__ref(new kivo_Curve()); });
+}
+
+namespace {
+
+// Also whenever curves are linked at all; the start-up registers them explicitly as well.
+[[maybe_unused]] const bool registered = (kivo_Curve::registerDatumClass(), true);
+
+}  // namespace
 
 const ArrayRef<int32_t> kivo_Curve::sharedResult = Array<int32_t>::make(4);
 

@@ -12,6 +12,8 @@ class kivo_Curve : public kivo_Datum {
 
  public:
   static constexpr int32_t CLASS_ID = 3;
+  // Makes the datum factory create curves for CLASS_ID (called at start-up).
+  static void registerDatumClass();
   static constexpr int32_t LINEAR = 0;
   static constexpr int32_t BLEND = 1;  // chord blend over three keys
   static constexpr int32_t CUBIC = 2;  // four keys

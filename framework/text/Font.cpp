@@ -4,22 +4,31 @@
 
 #include "framework/core/DatumManager.h"
 #include "framework/text/BitmapFont.h"
+#include "framework/text/FontManager.h"
 #include "framework/text/SystemFont.h"
 #include "framework/util/AssetLiterals.h"
 #include "runtime/IllegalStateException.h"
 #include "runtime/IndexOutOfBoundsException.h"
 
 ArrayRef<kivo_Font__ref> kivo_Font::fonts;
+
+void kivo_Font::registerDatumClasses() {
+  kivo_DatumManager::registerClass(BITMAP_FONT_ID, [] { return kivo_Datum__ref(new kivo_BitmapFont()); });
+  kivo_DatumManager::registerClass(SYSTEM_FONT_ID, [] { return kivo_Datum__ref(new kivo_SystemFont()); });
+  kivo_DatumManager::registerClass(kivo_FontManager::CLASS_ID, [] { return kivo_Datum__ref(new kivo_FontManager()); });
+}
+
+namespace {
+
+// Also whenever the font code is linked at all, for programs that read fonts without the
+// start-up (tools, tests); the start-up's explicit call covers programs that name no font.
+[[maybe_unused]] const bool registered = (kivo_Font::registerDatumClasses(), true);
+
+}  // namespace
 const lang_String__ref kivo_Font::wordChars = lang_String::literal(kivo_literals::WORD_CHARS);
 kivo_TextBuffer__ref kivo_Font::scratch = new kivo_TextBuffer(128);
 
 namespace {
-
-[[maybe_unused]] const bool registered = [] {
-  kivo_DatumManager::registerClass(kivo_Font::BITMAP_FONT_ID, [] { return kivo_Datum__ref(new kivo_BitmapFont()); });
-  kivo_DatumManager::registerClass(kivo_Font::SYSTEM_FONT_ID, [] { return kivo_Datum__ref(new kivo_SystemFont()); });
-  return true;
-}();
 
 void checkRange(int32_t length, int32_t offset, int32_t count) {
   if (offset < 0 || count < 0 || offset > length - count) kv_throw_index_out_of_bounds(offset, length);

@@ -34,6 +34,9 @@ class kivo_Font : public kivo_Datum {
   // Reads the font table of asset `name` into `fonts`; a missing file changes nothing. A class
   // identifier that makes no font is refused (lang_IllegalStateException) and the table kept.
   static void loadAll(lang_String* name);
+  // Makes the datum factory create bitmap fonts, system fonts and the font manager (called at
+  // start-up, so a program need not name them for its data files to hold them).
+  static void registerDatumClasses();
   // The font table from a reader; `fonts` is replaced only when the whole table reads.
   static void readAll(kivo_Resource* reader);
   // Throws lang_IndexOutOfBoundsException outside the table (or before it is loaded).

@@ -5,15 +5,6 @@
 
 kivo_FontBundle__ref kivo_FontManager::current;
 
-namespace {
-
-[[maybe_unused]] const bool registered = [] {
-  kivo_DatumManager::registerClass(kivo_FontManager::CLASS_ID, [] { return kivo_Datum__ref(new kivo_FontManager()); });
-  return true;
-}();
-
-}  // namespace
-
 void kivo_FontManager::read(kivo_Resource* reader) {
   int32_t n = reader->readShort();
   if (n < 0) n = 0;

@@ -15,8 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,14 +115,6 @@ int seekFile(void* f, ogg_int64_t offset, int whence) {
 int closeFile(void* f) { return std::fclose(static_cast<std::FILE*>(f)); }
 long tellFile(void* f) { return static_cast<long>(ftello(static_cast<std::FILE*>(f))); }
 const ov_callbacks FILE_CALLBACKS = {readFile, seekFile, closeFile, tellFile};
-
-// A damaged sound is named once, however often the game opens it again (music loops reopen).
-void reportOnce(const char* path, const char* what) {
-  static std::mutex m;
-  static std::set<std::string> reported;
-  std::lock_guard<std::mutex> g(m);
-  if (reported.insert(path).second) std::fprintf(stderr, "sound %s %s\n", path, what);
-}
 
 // Every link of a chained stream must play through one source: same channels, same rate.
 const char* unplayableLinks(OggVorbis_File* vf) {
@@ -332,7 +322,7 @@ void native_decoder_open_path(native_DecoderFields* d, const char* path) {
   if (!path) return;
   std::FILE* f = std::fopen(path, "rb");
   if (!f) {
-    if (errno != ENOENT) reportOnce(path, std::strerror(errno));
+    kv_report_file_once("sound", path, errno == ENOENT ? "is missing" : std::strerror(errno));
     return;
   }
   auto* vf = new OggVorbis_File();
@@ -341,7 +331,7 @@ void native_decoder_open_path(native_DecoderFields* d, const char* path) {
   if (opened != 0) {
     std::fclose(f);
     delete vf;
-    reportOnce(path, vorbisError(opened));
+    kv_report_file_once("sound", path, vorbisError(opened));
     return;
   }
   const char* why = unplayableLinks(vf);
@@ -350,7 +340,7 @@ void native_decoder_open_path(native_DecoderFields* d, const char* path) {
   if (why) {
     ov_clear(vf);
     delete vf;
-    reportOnce(path, why);
+    kv_report_file_once("sound", path, why);
     return;
   }
   d->handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(vf));

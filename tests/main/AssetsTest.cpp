@@ -109,4 +109,23 @@ TEST_F(AssetPicturesTest, PicturesByItemAndByKey) {
   EXPECT_EQ(region->getX(), kivo_util_Assets::atlas->getPageImage(0)->getX() + 2);
 }
 
+// A page or picture that does not come up is named once, however often it is asked for.
+TEST_F(AssetPicturesTest, APageOrPictureThatDoesNotDecodeIsNamedOnce) {
+  assets.put("list.pictures", art::writeNameList({{"bad.png", "bad"}, {"gone.png", "gone"}}));
+  assets.put("bad.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+  art::AtlasRecord main{"main", {{16, 16}}, {{0, 0, 0, 4, 4}}};
+  assets.put("atlases", art::writeAtlasFile({main}));
+  assets.put("main0.png", std::vector<uint8_t>(40, 7));
+  kivo_util_Assets::init();
+  testing::internal::CaptureStderr();
+  kivo_util_Assets::loadAllImages();
+  EXPECT_EQ(kivo_util_Assets::loadPicture(0), nullptr);
+  EXPECT_EQ(kivo_util_Assets::loadPicture(0), nullptr);
+  EXPECT_EQ(kivo_util_Assets::loadPicture(1), nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string dir = std::getenv("KV_ASSET_DIR");
+  EXPECT_EQ(said, "image " + dir + "main0.png does not decode\n" + "image " + dir + "bad.png does not decode\n" +
+                      "image " + dir + "gone.png is missing\n");
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,40 @@ TEST_F(EntryPointTest, EveryCheckedStartupStepFailsWithItsMessage) {
     kvtest::RunResult r = run("5 exit\n", {{"KV_FAIL", name}});
     EXPECT_EQ(r.signal, SIGABRT) << name;
     EXPECT_EQ(r.out, std::string("assertion failed ") + name + "\n") << name;
+  }
+}
+
+// Each table the start-up loads, missing, cut in half or replaced by noise: start-up stops with
+// one line naming the file, the shutdown order runs, and the status says it failed.
+TEST_F(EntryPointTest, AMissingOrDamagedStartupTableStopsStartUpNamingIt) {
+  const std::filesystem::path built = std::filesystem::path(KV_BINARY_DIR) / "app/native/assets";
+  const std::filesystem::path assets = std::filesystem::path(dir.file("sandbox")) / "app/native/assets";
+  uint32_t seed = 99;
+  for (const char* file : {"atlases", "fonts", "sprites", "list.music", "list.effects", "list.pictures"}) {
+    for (const char* damage : {"missing", "half", "noise"}) {
+      SCOPED_TRACE(std::string(file) + " " + damage);
+      std::filesystem::remove_all(dir.file("sandbox"));
+      std::filesystem::create_directories(assets.parent_path());
+      std::filesystem::copy(built, assets, std::filesystem::copy_options::recursive);
+      const std::filesystem::path target = assets / file;
+      const auto size = std::filesystem::file_size(target);
+      if (std::string(damage) == "missing") {
+        std::filesystem::remove(target);
+      } else if (std::string(damage) == "half") {
+        std::filesystem::resize_file(target, size / 2);
+      } else {
+        std::string noise(size, '\0');
+        for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << noise;
+      }
+      auto e = env("5 exit\n");
+      kvtest::RunResult r = kvtest::runProgram("/bin/sh", {"-c", "exec \"$0\" 2>&1", SHELL}, e, dir.file("out.txt"));
+      EXPECT_EQ(r.exitCode, 1) << r.out;
+      const std::vector<std::string> said = having(r, {"cannot start", "uncaught", "app/native/assets"});
+      ASSERT_EQ(said.size(), 1u) << r.out;
+      EXPECT_EQ(said[0].rfind("cannot start: app/native/assets/" + std::string(file) + " ", 0), 0u) << said[0];
+      EXPECT_NE(r.out.find(" exit"), std::string::npos) << "the shutdown order ran\n" << r.out;
+    }
   }
 }
 

@@ -166,6 +166,16 @@ TEST_F(DatumTest, LoadReplacesTheTableOnlyWhenTheWholeTableIsRead) {
   KV_EXPECT_THROW(kivo_DatumManager::load(S("missing").get()), lang_IllegalStateException);
   KV_EXPECT_THROW(kivo_DatumManager::load(nullptr), lang_IllegalStateException);
   EXPECT_EQ(kv_cast<Node>(kivo_Datum::get(1))->value, 4);  // the second table stays
+  // Every failure names the file it came from.
+  for (const char* name : {"unknown class", "cut", "missing"}) {
+    try {
+      kivo_DatumManager::load(S(name).get());
+      ADD_FAILURE() << name << " loaded";
+    } catch (lang_RuntimeException* e) {
+      lang_RuntimeException__ref guard(e);
+      EXPECT_NE(e->getMessage()->toUtf8().find(dir_.string() + "/" + name), std::string::npos) << e->getMessage()->toUtf8();
+    }
+  }
 
   cutCycles();
   kivo_Datum::table = Array<kivo_Datum__ref>::make(1);
