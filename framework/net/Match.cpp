@@ -1,6 +1,7 @@
 #include "framework/net/Match.h"
 
 #include "framework/net/Transport.h"
+#include "runtime/Throwable.h"
 
 kivo_net_Match::kivo_net_Match(int32_t localIndex, lang_String* player0, lang_String* player1,
                                kivo_net_MatchRequest* request, kivo_net_Transport* transport)
@@ -30,6 +31,12 @@ bool kivo_net_Match::read(kivo_net_Message* view) { return queue->take(view); }
 bool kivo_net_Match::received(kivo_net_Message* data) {
   if (!queue->put(data)) return false;
   incoming->wrap(queue->data, queue->lastRecord(), data->remaining());
-  fireEvent(EVENT_DATA, incoming.get());
+  // A listener's failure is its own: the message is queued, and the records after it in the
+  // same datagram must still arrive.
+  try {
+    fireEvent(EVENT_DATA, incoming.get());
+  } catch (lang_Throwable* e) {
+    lang_Throwable__ref drop(e);
+  }
   return true;
 }

@@ -2,7 +2,7 @@
 // Stand-ins for the match transport's tests and benchmark, all stepped by the caller so every
 // run is deterministic: datagram encoding and decoding, a plain socket, a bare owner of
 // connections, an impairment relay (seeded drop, duplicate, delay, truncate, black-hole, filter)
-// and a stand-in match server. They bind 127.0.0.0/8, or addresses of a namespace the test made.
+// forged copies) and a stand-in match server. They bind 127.0.0.0/8, or addresses of a namespace the test made.
 
 #include <algorithm>
 #include <climits>
@@ -221,12 +221,13 @@ class Relay {
     int maxDelay = 0;         // ticks of hold, drawn from 0..maxDelay (reorders when > 0)
     double truncate = 0;      // chance of cutting it to a random shorter length
     int blackHoleFrom = INT_MAX;  // from this tick on nothing passes
+    double forge = 0;         // chance of a copy from a stranger's socket as well
     // Extra drop decision per datagram: direction 0 is A to B.
     std::function<bool(int direction, const Wire& w, int tick)> dropIf;
   };
 
   Relay(uint32_t seed, const kivo_net_UDPAddress* a, const kivo_net_UDPAddress* b, int32_t at = LOOPBACK)
-      : faceA(at), faceB(at), hub(at), rng(seed), realA{a->address, a->port}, realB{b->address, b->port} {}
+      : faceA(at), faceB(at), hub(at), stranger(at), rng(seed), realA{a->address, a->port}, realB{b->address, b->port} {}
 
   // Discovery addresses the hub forwards advertisements to.
   void setDiscovery(kv_udp_endpoint aDiscovery, kv_udp_endpoint bDiscovery) {
@@ -248,14 +249,14 @@ class Relay {
       const Held& h = queue[sent];
       // A to B leaves through faceA (and adverts of A too), B to A through faceB.
       const RawSocket& out = (h.direction == 0 || h.direction == 2) ? faceA : faceB;
-      out.send(h.bytes, h.to.address, h.to.port);
-      ++passed[h.direction & 1];
+      (h.forged ? stranger : out).send(h.bytes, h.to.address, h.to.port);
+      if (!h.forged) ++passed[h.direction & 1];
     }
     queue.erase(queue.begin(), queue.begin() + long(sent));
   }
 
   Impairment impairment;
-  RawSocket faceA, faceB, hub;
+  RawSocket faceA, faceB, hub, stranger;
   int forged = 0;
   int passed[2] = {0, 0};
   int lost[2] = {0, 0};
@@ -266,6 +267,7 @@ class Relay {
     int direction;
     kv_udp_endpoint to;
     std::string bytes;
+    bool forged = false;
   };
 
   static bool same(const kv_udp_endpoint& x, const kv_udp_endpoint& y) { return x.address == y.address && x.port == y.port; }
@@ -282,7 +284,7 @@ class Relay {
   void schedule(std::string bytes, int direction, const kv_udp_endpoint& to, int tick) {
     const Impairment& im = impairment;
     // Every draw is made for every datagram, so one seed gives one schedule.
-    const double pDrop = chance(), pDup = chance(), pCut = chance();
+    const double pDrop = chance(), pDup = chance(), pCut = chance(), pForge = chance();
     const int delay = im.maxDelay > 0 ? int(rng() % uint32_t(im.maxDelay + 1)) : 0;
     const size_t cut = bytes.empty() ? 0 : size_t(rng() % bytes.size());
     if (tick >= im.blackHoleFrom || pDrop < im.drop || (im.dropIf && im.dropIf(direction, decode(bytes), tick))) {
@@ -292,6 +294,7 @@ class Relay {
     if (pCut < im.truncate) bytes.resize(cut);
     queue.push_back({tick + delay, direction, to, bytes});
     if (pDup < im.duplicate) queue.push_back({tick + delay, direction, to, bytes});
+    if (pForge < im.forge) queue.push_back({tick + delay, direction, to, bytes, true});
   }
 
   std::mt19937 rng;

@@ -324,8 +324,10 @@ TEST_F(Local, PairingSurvivesLossOfTheHandshake) {
        },
        200},
   };
+  rows.push_back({"forged copies of everything", 25, 0, nullptr, 10});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    const bool forging = row.name == std::string("forged copies of everything");
     const size_t a = made.size(), b = a + 1;
     make();
     make();
@@ -337,6 +339,7 @@ TEST_F(Local, PairingSurvivesLossOfTheHandshake) {
     Relay relay(row.seed, made[a]->localAddress.get(), made[b]->localAddress.get());
     relay.impairment.drop = row.drop;
     relay.impairment.dropIf = row.dropIf;
+    relay.impairment.forge = forging ? 1.0 : 0.0;
     relay.setDiscovery(discoveryOf(a), discoveryOf(b));
     made[a]->broadcastAddress->set(LOOPBACK, relay.hub.local.port);
     made[b]->broadcastAddress->set(LOOPBACK, relay.hub.local.port);
@@ -348,6 +351,11 @@ TEST_F(Local, PairingSurvivesLossOfTheHandshake) {
     }
     ASSERT_TRUE(matchOf(a) && matchOf(b)) << frames;
     EXPECT_EQ(matchOf(a)->localIndex + matchOf(b)->localIndex, 1);
+    if (forging) {
+      // Advertisements from the stranger open joins it never answers; the rest is dropped.
+      EXPECT_GT(made[a]->droppedDatagrams, 0);
+      EXPECT_GT(made[b]->droppedDatagrams, 0);
+    }
     made[a]->leave();
     made[b]->leave();
     kivo_Platform::runPosted();
@@ -480,8 +488,11 @@ TEST_F(Local, AMatchSurvivesAFloodOfJunk) {
   made[0]->broadcastAddress->set(BROADCAST, made[1]->discoverySocket->getLocalPort());
   made[1]->broadcastAddress->set(BROADCAST, made[0]->discoverySocket->getLocalPort());
   RawSocket junk;
-  const std::vector<std::string> noise = {"\x01", std::string("\xFA\xCE\x20\x09\x02\xFF", 6), std::string(11, '\x7F'),
-                                          advert("kv-duel", 7, 5).substr(0, 13), std::string(2048, '\xEE')};
+  // Among them an advertisement whose game id runs past its end: reading it throws.
+  const std::vector<std::string> noise = {"\x01",
+                                          std::string("\xFA\xCE\x20\x09\x02\xFF", 6) + std::string(13, 'z'),
+                                          std::string(11, '\x7F'), advert("kv-duel", 7, 5).substr(0, 13),
+                                          std::string(2048, '\xEE')};
   auto flood = [&](int frame) {
     const std::string& n = noise[size_t(frame) % noise.size()];
     for (auto& t : made) {
@@ -510,6 +521,40 @@ TEST_F(Local, AMatchSurvivesAFloodOfJunk) {
   EXPECT_EQ(heard->events.size(), 40u);
   EXPECT_EQ(made[0]->state, kivo_net_Transport::STATE_IN_MATCH);
   EXPECT_EQ(made[1]->state, kivo_net_Transport::STATE_IN_MATCH);
+}
+
+// A listener that throws on every message: each message still reaches it exactly once, and the
+// rest of every step (acknowledgements, keep-alives) goes on, so the match lives.
+TEST_F(Local, AThrowingListenerLosesNothingAndStopsNothing) {
+  make();
+  make();
+  search(0);
+  search(1);
+  made[0]->broadcastAddress->set(BROADCAST, made[1]->discoverySocket->getLocalPort());
+  made[1]->broadcastAddress->set(BROADCAST, made[0]->discoverySocket->getLocalPort());
+  for (int frame = 0; frame < 20 && !(matchOf(0) && matchOf(1)); ++frame) kivo_Platform::runPosted();
+  ASSERT_TRUE(matchOf(0) && matchOf(1));
+  struct Thrower : EventLog {
+    void handleEvent(int32_t type, lang_Object* source, lang_Object* data) override {
+      EventLog::handleEvent(type, source, data);
+      kv_throw<lang_RuntimeException>(std::string_view("listener failed"));
+    }
+  };
+  Ref<Thrower> thrower(new Thrower());
+  matchOf(1)->addListener(thrower.get());
+  kivo_net_Message__ref view(new kivo_net_Message());
+  for (int i = 0; i < 250; ++i) {
+    ASSERT_TRUE(matchOf(0)->send(message(std::to_string(i)).get())) << i;
+    kivo_Platform::runPosted();
+    while (matchOf(1)->read(view.get())) {
+    }
+  }
+  for (int i = 0; i < 10; ++i) kivo_Platform::runPosted();
+  ASSERT_EQ(thrower->events.size(), 250u);
+  for (int i = 0; i < 250; ++i) EXPECT_EQ(thrower->events[size_t(i)].text, std::to_string(i));
+  EXPECT_EQ(made[0]->state, kivo_net_Transport::STATE_IN_MATCH);
+  EXPECT_EQ(made[1]->state, kivo_net_Transport::STATE_IN_MATCH);
+  EXPECT_EQ(made[0]->peer->pendingCount, 0);
 }
 
 }  // namespace

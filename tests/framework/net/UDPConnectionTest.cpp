@@ -266,9 +266,10 @@ Relay::Impairment impair(double drop, double duplicate, int maxDelay) {
   return im;
 }
 
-// Sends the next message when the queue has room, as a careful caller does.
+// One message a tick while the queue has room, as a careful caller does: new messages join the
+// queue while older ones are still in flight, so acknowledgements are often partial.
 void feed(kivo_net_UDPConnection* c, const std::vector<std::string>& all, size_t& next) {
-  while (next < all.size() && c->pendingBytes + 14 + int(all[next].size()) <= 2048 && c->pendingCount < 4) {
+  if (next < all.size() && c->pendingBytes + 14 + int(all[next].size()) <= 2048) {
     c->send(1, bytes(all[next]).get());
     ++next;
   }
