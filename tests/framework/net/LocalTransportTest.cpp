@@ -87,6 +87,11 @@ struct Local : ::testing::Test {
     }
     return nullptr;
   }
+  // Each one's advertisements go straight to the other's discovery socket.
+  void aim(size_t a, size_t b) {
+    made[a]->broadcastAddress->set(BROADCAST, made[b]->discoverySocket->getLocalPort());
+    made[b]->broadcastAddress->set(BROADCAST, made[a]->discoverySocket->getLocalPort());
+  }
   kv_udp_endpoint discoveryOf(size_t i) const { return {LOOPBACK, made[i]->discoverySocket->getLocalPort()}; }
 
   // No two open connections of one transport to the same (remote, session id).
@@ -271,8 +276,7 @@ TEST_F(Local, TwoTransportsPairWhicheverStartsFirst) {
     search(a);
     for (int f = 0; f < row.secondStartsAfter; ++f) kivo_Platform::runPosted();
     search(b);
-    made[a]->broadcastAddress->set(BROADCAST, made[b]->discoverySocket->getLocalPort());
-    made[b]->broadcastAddress->set(BROADCAST, made[a]->discoverySocket->getLocalPort());
+    aim(a, b);
     int frames = 0;
     for (; frames < 400 && !(matchOf(a) && matchOf(b)); ++frames) {
       kivo_Platform::runPosted();
@@ -485,8 +489,7 @@ TEST_F(Local, AMatchSurvivesAFloodOfJunk) {
   make();
   search(0);
   search(1);
-  made[0]->broadcastAddress->set(BROADCAST, made[1]->discoverySocket->getLocalPort());
-  made[1]->broadcastAddress->set(BROADCAST, made[0]->discoverySocket->getLocalPort());
+  aim(0, 1);
   RawSocket junk;
   // Among them an advertisement whose game id runs past its end: reading it throws.
   const std::vector<std::string> noise = {"\x01",
@@ -530,8 +533,7 @@ TEST_F(Local, AThrowingListenerLosesNothingAndStopsNothing) {
   make();
   search(0);
   search(1);
-  made[0]->broadcastAddress->set(BROADCAST, made[1]->discoverySocket->getLocalPort());
-  made[1]->broadcastAddress->set(BROADCAST, made[0]->discoverySocket->getLocalPort());
+  aim(0, 1);
   for (int frame = 0; frame < 20 && !(matchOf(0) && matchOf(1)); ++frame) kivo_Platform::runPosted();
   ASSERT_TRUE(matchOf(0) && matchOf(1));
   struct Thrower : EventLog {
