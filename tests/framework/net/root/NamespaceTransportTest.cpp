@@ -2,6 +2,7 @@
 // this test makes (one veth pair, addresses of its own). It refuses to run anywhere else.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,10 +87,8 @@ TEST_F(OwnNetwork, TwoLocalTransportsFindEachOtherByBroadcastStartingTogether) {
   EventLog__ref la(new EventLog()), lb(new EventLog());
   a->addListener(la.get());
   b->addListener(lb.get());
-  kivo_net_MatchRequest__ref r(new kivo_net_MatchRequest());
-  r->matchValue = 42;
-  a->findMatch(r.get());
-  b->findMatch(r.get());
+  a->findMatch(request(42).get());
+  b->findMatch(request(42).get());
   ASSERT_EQ(a->state, kivo_net_Transport::STATE_SEARCHING) << (la->events.empty() ? "" : la->events[0].text);
   EXPECT_EQ(kivo_net_UDPAddress::format(a->broadcastAddress.get())->toUtf8(), "10.203.0.255:35497");
   EXPECT_EQ(a->localAddress->address, ip(10, 203, 0, 1));
@@ -107,6 +106,65 @@ TEST_F(OwnNetwork, TwoLocalTransportsFindEachOtherByBroadcastStartingTogether) {
   frames(100, [&] { return heard->events.size() > 1; });
   EXPECT_EQ(heard->types().back(), kivo_net_Match::EVENT_CLOSED);
   b->leave();
+}
+
+// One device per namespace, the two joined by the veth pair, each its own process with its own
+// clock: the advertisements cross a real link. The child's exit code is 10 + its player index.
+TEST_F(OwnNetwork, TwoDevicesOnOneLinkPairByBroadcast) {
+  int ready[2], moved[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(moved), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char c = 0;
+    if (unshare(CLONE_NEWNET) != 0 || write(ready[1], "n", 1) != 1 || read(moved[0], &c, 1) != 1) _exit(1);
+    if (!kvtest::runTool({"ip", "link", "set", "lo", "up"}) ||
+        !kvtest::runTool({"ip", "addr", "add", "10.203.0.2/24", "broadcast", "10.203.0.255", "dev", "kvtb"}) ||
+        !kvtest::runTool({"ip", "link", "set", "kvtb", "up"})) {
+      _exit(2);
+    }
+    kivo_net_LocalTransport__ref t(new kivo_net_LocalTransport(S("kv-duel").get()));
+    EventLog__ref log(new EventLog());
+    t->addListener(log.get());
+    t->findMatch(request(42).get());
+    frames(3000, [&] { return matchIn(log.get()) != nullptr; });
+    kivo_net_Match* m = matchIn(log.get());
+    if (!m || t->localAddress->address != ip(10, 203, 0, 2)) _exit(3);
+    EventLog__ref heard(new EventLog());
+    m->addListener(heard.get());
+    m->send(message("from the child").get());
+    frames(3000, [&] { return !heard->events.empty(); });
+    if (heard->events.empty() || heard->events[0].text != "from the parent") _exit(4);
+    // Stay a little so the last acknowledgement goes out before the namespace goes.
+    frames(30, [] { return false; });
+    _exit(10 + m->localIndex);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(kvtest::runTool({"ip", "link", "set", "kvtb", "netns", std::to_string(child)}));
+  ASSERT_EQ(write(moved[1], "m", 1), 1);
+  kivo_net_LocalTransport__ref t(new kivo_net_LocalTransport(S("kv-duel").get()));
+  EventLog__ref log(new EventLog());
+  t->addListener(log.get());
+  t->findMatch(request(42).get());
+  frames(3000, [&] { return matchIn(log.get()) != nullptr; });
+  kivo_net_Match* m = matchIn(log.get());
+  EventLog__ref heard(new EventLog());
+  if (m) {
+    m->addListener(heard.get());
+    m->send(message("from the parent").get());
+    frames(3000, [&] { return !heard->events.empty(); });
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10 + (1 - m->localIndex));
+  ASSERT_EQ(heard->events.size(), 1u);
+  EXPECT_EQ(heard->events[0].text, "from the child");
+  EXPECT_EQ(m->transport, t.get());
+  t->leave();
 }
 
 TEST_F(OwnNetwork, TwoGlobalTransportsMeetThroughTheConfiguredServer) {
