@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     if (c->isOpen) {
       if (c->pendingBytes != c->outgoing->position - kivo_net_UDPConnection::HEADER) std::abort();
-      if (c->pendingBytes < 0 || c->pendingBytes > kivo_net_UDPConnection::MAX_DATAGRAM - kivo_net_UDPConnection::HEADER) std::abort();
+      const int32_t most = kivo_net_UDPConnection::MAX_DATAGRAM - kivo_net_UDPConnection::HEADER;
+      if (c->pendingBytes < 0 || c->pendingBytes > most) std::abort();
       if (c->pendingCount < 0 || c->receiveCount < received || c->sendBase < base) std::abort();
       if (owner->delivered - delivered != c->receiveCount - received) std::abort();
     }

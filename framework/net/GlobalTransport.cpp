@@ -52,14 +52,16 @@ kivo_net_GlobalTransport::kivo_net_GlobalTransport(lang_String* id)
       players(Array<kivo_net_UDPAddress__ref>::make(4)) {
   for (auto& p : *players) p = kivo_net_UDPAddress__ref(new kivo_net_UDPAddress());
   // A malformed setting leaves address 0, which findMatch refuses.
-  guarded([this] { serverAddress->address = kivo_net_UDPAddress::parse(kivo_net_GlobalTransportConstants::serverAddress().get()); });
+  guarded([this] {
+    serverAddress->address = kivo_net_UDPAddress::parse(kivo_net_GlobalTransportConstants::serverAddress().get());
+  });
   state = STATE_IDLE;
 }
 
 lang_String__ref kivo_net_GlobalTransport::clientText() {
   const std::u16string sep(kivo_net_GlobalTransportConstants::SEPARATOR->view());
-  return lang_String::fromUtf16(textOf(kivo_Application::getStaticRef()) + sep + textOf(kivo_Application::getStaticRef2()) +
-                                sep + deviceDigest());
+  return lang_String::fromUtf16(textOf(kivo_Application::getStaticRef()) + sep +
+                                textOf(kivo_Application::getStaticRef2()) + sep + deviceDigest());
 }
 
 bool kivo_net_GlobalTransport::openSocket() {
@@ -119,7 +121,8 @@ void kivo_net_GlobalTransport::findMatch(kivo_net_MatchRequest* r) {
     fail(SERVER_LOST.get());
     return;
   }
-  server->open(networkInfo.get(), socket.get(), serverAddress.get(), static_cast<int32_t>(native_current_time_millis() & 0xFFFF));
+  server->open(networkInfo.get(), socket.get(), serverAddress.get(),
+               static_cast<int32_t>(native_current_time_millis() & 0xFFFF));
   server->send(MSG_REQUEST, m);
   state = STATE_SEARCHING;
 }
@@ -140,7 +143,12 @@ bool kivo_net_GlobalTransport::sendData(kivo_net_Match* m, kivo_net_Message* pay
 void kivo_net_GlobalTransport::step() {
   receiveAll(socket.get(), [this](int32_t sid, const kivo_net_UDPAddress* from) {
     // Session id and sender both, never the id alone.
-    kivo_net_UDPConnection* c = peer->matches(sid, from) ? peer.get() : server->matches(sid, from) ? server.get() : nullptr;
+    kivo_net_UDPConnection* c = nullptr;
+    if (peer->matches(sid, from)) {
+      c = peer.get();
+    } else if (server->matches(sid, from)) {
+      c = server.get();
+    }
     if (c) c->receive(receiveBuffer.get());
     return c != nullptr;
   });
@@ -170,11 +178,14 @@ void kivo_net_GlobalTransport::onMessage(kivo_net_UDPConnection* c, int32_t type
 
 void kivo_net_GlobalTransport::matchFound(kivo_net_Message* payload) {
   int32_t index = -1, sid = 0;
-  const bool parsed = payload->remaining() >= FOUND_SIZE && guarded([&] {
-    index = payload->readByte();
-    sid = payload->readShort() & 0xFFFF;
-    for (auto& p : *players) p->read(payload);
-  });
+  bool parsed = false;
+  if (payload->remaining() >= FOUND_SIZE) {
+    parsed = guarded([&] {
+      index = payload->readByte();
+      sid = payload->readShort() & 0xFFFF;
+      for (auto& p : *players) p->read(payload);
+    });
+  }
   const int32_t other = 1 - index;
   kivo_net_UDPAddress* partner = nullptr;
   if (parsed && (index == 0 || index == 1)) {
@@ -200,7 +211,8 @@ void kivo_net_GlobalTransport::matchFound(kivo_net_Message* payload) {
 bool kivo_net_GlobalTransport::usableUnicast(const kivo_net_UDPAddress* a) const {
   const uint32_t v = static_cast<uint32_t>(a->address);
   const bool multicast = (v >> 28) == 0xE;
-  const bool localBroadcast = networkInfo && networkInfo->broadcast != 0 && v == static_cast<uint32_t>(networkInfo->broadcast);
+  const bool localBroadcast =
+      networkInfo && networkInfo->broadcast != 0 && v == static_cast<uint32_t>(networkInfo->broadcast);
   return v != 0 && v != 0xFFFFFFFFu && !multicast && !localBroadcast && a->port > 0 && a->port <= 65535;
 }
 

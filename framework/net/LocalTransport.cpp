@@ -57,7 +57,7 @@ bool kivo_net_LocalTransport::openSockets() {
     return false;
   }
   localAddress->set(info->address, connectionSocket->getLocalPort());
-  broadcastAddress->set(info->broadcast, advertisePort);
+  broadcastAddress->set(info->broadcast, DISCOVERY_PORT);
   networkInfo = info;
   nextAdvertiseTick = NEVER;
   kivo_Platform::post(this);
@@ -257,9 +257,8 @@ void kivo_net_LocalTransport::startMatch(kivo_net_UDPConnection* c, int32_t loca
   dropAll(c);
   lang_String__ref own = kivo_net_UDPAddress::format(localAddress.get());
   lang_String__ref other = kivo_net_UDPAddress::format(c->remote.get());
-  match = kivo_net_Match__ref(localIndex == 0
-                                  ? new kivo_net_Match(0, own.get(), other.get(), request.get(), this)
-                                  : new kivo_net_Match(1, other.get(), own.get(), request.get(), this));
+  match = kivo_net_Match__ref(localIndex == 0 ? new kivo_net_Match(0, own.get(), other.get(), request.get(), this)
+                                              : new kivo_net_Match(1, other.get(), own.get(), request.get(), this));
   kivo_net_Match__ref started = match;
   fireEvent(EVENT_MATCH, started.get());
 }

@@ -64,10 +64,9 @@ class kivo_net_LocalTransport : public kivo_net_Transport {
   int32_t connectionCount = 0;
   bool connectionsChanged = false;
   ArrayRef<kivo_net_UDPConnection__ref> connections;
-  // Tests move discovery off the fixed port: where the discovery socket listens, and where
-  // advertisements are sent.
+  // Where the discovery socket listens; tests move it off the fixed port (and point
+  // broadcastAddress where their listener is).
   int32_t discoveryPort = DISCOVERY_PORT;
-  int32_t advertisePort = DISCOVERY_PORT;
 
  protected:
   void step() override;

@@ -10,7 +10,8 @@ const lang_String__ref kivo_net_Transport::LOCAL = lang_String::literal(u"local"
 const lang_String__ref kivo_net_Transport::GLOBAL = lang_String::literal(u"global");
 const lang_String__ref kivo_net_Transport::NO_NETWORK = lang_String::literal(u"No network connection available");
 const lang_String__ref kivo_net_Transport::SOCKET_FAILED = lang_String::literal(u"Could not open a network socket");
-const lang_String__ref kivo_net_Transport::SERVER_LOST = lang_String::literal(u"Lost the connection to the match server");
+const lang_String__ref kivo_net_Transport::SERVER_LOST =
+    lang_String::literal(u"Lost the connection to the match server");
 
 kivo_net_Transport__ref kivo_net_Transport::create(lang_String* type, lang_String* gameId) {
   if (!type) return nullptr;

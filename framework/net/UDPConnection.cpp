@@ -31,8 +31,8 @@ bool kivo_net_UDPConnection::matches(int32_t sid, const kivo_net_UDPAddress* fro
   return isOpen && sessionId == sid && remote->address == from->address && remote->port == from->port;
 }
 
-void kivo_net_UDPConnection::open(kivo_net_NetworkInfo* info, kivo_net_UDPSocket* s,
-                                  const kivo_net_UDPAddress* address, int32_t sid) {
+void kivo_net_UDPConnection::open(kivo_net_NetworkInfo* info, kivo_net_UDPSocket* s, const kivo_net_UDPAddress* address,
+                                  int32_t sid) {
   if (!outgoing) {
     outgoing = kivo_net_Message__ref(new kivo_net_Message());
     outgoing->allocate(MAX_DATAGRAM);

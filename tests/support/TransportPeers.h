@@ -96,7 +96,9 @@ inline Wire decode(const std::string& s) {
   return w;
 }
 
-inline kivo_net_UDPAddress__ref address(int32_t a, int32_t port) { return kivo_net_UDPAddress__ref(new kivo_net_UDPAddress(a, port)); }
+inline kivo_net_UDPAddress__ref address(int32_t a, int32_t port) {
+  return kivo_net_UDPAddress__ref(new kivo_net_UDPAddress(a, port));
+}
 
 struct Datagram {
   std::string bytes;
@@ -186,8 +188,9 @@ class Endpoint : public kivo_net_Transport {
   }
 
   void onMessage(kivo_net_UDPConnection* c, int32_t type, kivo_net_Message* payload) override {
-    delivered.push_back({c, type, std::string(reinterpret_cast<const char*>(payload->data->data + payload->position),
-                                              size_t(payload->remaining()))});
+    delivered.push_back({c, type,
+                         std::string(reinterpret_cast<const char*>(payload->data->data + payload->position),
+                                     size_t(payload->remaining()))});
     if (onDelivered) onDelivered(delivered.back());
   }
   void onConnectionClosed(kivo_net_UDPConnection* c, bool byRemote) override { closed.push_back({c, byRemote}); }
@@ -216,18 +219,24 @@ KV_REF(Endpoint);
 class Relay {
  public:
   struct Impairment {
-    double drop = 0;          // chance of losing a datagram
-    double duplicate = 0;     // chance of sending it twice
-    int maxDelay = 0;         // ticks of hold, drawn from 0..maxDelay (reorders when > 0)
-    double truncate = 0;      // chance of cutting it to a random shorter length
+    double drop = 0;              // chance of losing a datagram
+    double duplicate = 0;         // chance of sending it twice
+    int maxDelay = 0;             // ticks of hold, drawn from 0..maxDelay (reorders when > 0)
+    double truncate = 0;          // chance of cutting it to a random shorter length
     int blackHoleFrom = INT_MAX;  // from this tick on nothing passes
-    double forge = 0;         // chance of a copy from a stranger's socket as well
+    double forge = 0;             // chance of a copy from a stranger's socket as well
     // Extra drop decision per datagram: direction 0 is A to B.
     std::function<bool(int direction, const Wire& w, int tick)> dropIf;
   };
 
   Relay(uint32_t seed, const kivo_net_UDPAddress* a, const kivo_net_UDPAddress* b, int32_t at = LOOPBACK)
-      : faceA(at), faceB(at), hub(at), stranger(at), rng(seed), realA{a->address, a->port}, realB{b->address, b->port} {}
+      : faceA(at),
+        faceB(at),
+        hub(at),
+        stranger(at),
+        rng(seed),
+        realA{a->address, a->port},
+        realB{b->address, b->port} {}
 
   // Discovery addresses the hub forwards advertisements to.
   void setDiscovery(kv_udp_endpoint aDiscovery, kv_udp_endpoint bDiscovery) {
@@ -239,9 +248,13 @@ class Relay {
     for (Datagram d : faceB.drain()) take(d, realA, 0, realB, tick);
     for (Datagram d : faceA.drain()) take(d, realB, 1, realA, tick);
     for (Datagram d : hub.drain()) {
-      if (same(d.from, realA)) schedule(d.bytes, 2, discoveryB, tick);
-      else if (same(d.from, realB)) schedule(d.bytes, 3, discoveryA, tick);
-      else ++forged;
+      if (same(d.from, realA)) {
+        schedule(d.bytes, 2, discoveryB, tick);
+      } else if (same(d.from, realB)) {
+        schedule(d.bytes, 3, discoveryA, tick);
+      } else {
+        ++forged;
+      }
     }
     std::stable_sort(queue.begin(), queue.end(), [](const Held& x, const Held& y) { return x.due < y.due; });
     size_t sent = 0;
@@ -270,7 +283,9 @@ class Relay {
     bool forged = false;
   };
 
-  static bool same(const kv_udp_endpoint& x, const kv_udp_endpoint& y) { return x.address == y.address && x.port == y.port; }
+  static bool same(const kv_udp_endpoint& x, const kv_udp_endpoint& y) {
+    return x.address == y.address && x.port == y.port;
+  }
   double chance() { return double(rng()) / 4294967296.0; }
 
   void take(const Datagram& d, const kv_udp_endpoint& expected, int direction, const kv_udp_endpoint& to, int tick) {
@@ -418,9 +433,9 @@ class MatchServer : public Endpoint {
         MatchRequestSeen& w = requests[i];
         if (w.connection && w.connection->isOpen && w.gameId == r.gameId && w.matchValue == r.matchValue) {
           const std::vector<std::pair<int32_t, int32_t>> all = {{w.privateAddress, w.privatePort},
-                                                                 {w.publicAddress, w.publicPort},
-                                                                 {r.privateAddress, r.privatePort},
-                                                                 {r.publicAddress, r.publicPort}};
+                                                                {w.publicAddress, w.publicPort},
+                                                                {r.privateAddress, r.privatePort},
+                                                                {r.publicAddress, r.publicPort}};
           sendFound(w.connection, foundPayload(0, peerSid, all));
           sendFound(r.connection, foundPayload(1, peerSid, all));
           w.connection = nullptr;

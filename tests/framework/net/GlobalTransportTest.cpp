@@ -1,6 +1,4 @@
 // Matchmaking through a stand-in match server on loopback; the interface seam says 127.0.0.2.
-#include "framework/net/GlobalTransport.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/Platform.h"
+#include "framework/net/GlobalTransport.h"
 #include "support/Expect.h"
 #include "support/TransportPeers.h"
 
@@ -48,9 +47,7 @@ struct Global : ::testing::Test {
     made.back()->serverAddress->copyFrom(server);
     return made.back().get();
   }
-  void search(size_t i, int32_t matchValue = 7) {
-    made[i]->findMatch(request(matchValue).get());
-  }
+  void search(size_t i, int32_t matchValue = 7) { made[i]->findMatch(request(matchValue).get()); }
   kivo_net_Match* matchOf(size_t i) {
     for (auto& e : logs[i]->events) {
       if (e.type == kivo_net_Transport::EVENT_MATCH) return static_cast<kivo_net_Match*>(e.data.get());
@@ -115,7 +112,8 @@ TEST_F(Global, TheRequestCarriesTheFieldsAndNoRawDeviceIdentifier) {
   EXPECT_EQ(r.clientText.rfind("velmarch|1.0|", 0), 0u) << r.clientText;
   EXPECT_EQ(r.clientText.size(), std::string("velmarch|1.0|").size() + 32);
   EXPECT_EQ(r.clientText.find("device-123"), std::string::npos);
-  EXPECT_EQ(std::vector<int>({r.subcode, r.code, r.matchValue, r.param1, r.param2}), std::vector<int>({4, 3, 7, 111, 222}));
+  EXPECT_EQ(std::vector<int>({r.subcode, r.code, r.matchValue, r.param1, r.param2}),
+            std::vector<int>({4, 3, 7, 111, 222}));
   EXPECT_EQ(r.privateAddress, IFADDR);
   EXPECT_EQ(r.privatePort, t->localAddress->port);
   kivo_Application::staticRef = nullptr;
@@ -137,8 +135,9 @@ TEST_F(Global, TheReplyDecidesWhereTheTransportGoes) {
     int index;
     bool samePublic;  // the partner's public address has our public IP: use its private one
   };
-  for (Row row : {Row{"same public address, player 0", 0, true}, Row{"different public addresses, player 0", 0, false},
-                  Row{"different public addresses, player 1", 1, false}, Row{"same public address, player 1", 1, true}}) {
+  for (Row row :
+       {Row{"same public address, player 0", 0, true}, Row{"different public addresses, player 0", 0, false},
+        Row{"different public addresses, player 1", 1, false}, Row{"same public address, player 1", 1, true}}) {
     SCOPED_TRACE(row.name);
     const size_t i = made.size();
     MatchServer__ref server(new MatchServer(MatchServer::Mode::Reply));
@@ -154,7 +153,9 @@ TEST_F(Global, TheReplyDecidesWhereTheTransportGoes) {
       return row.index == 0 ? foundPayload(0, PEER_SID, {mePrivate, mePublic, itPrivate, itPublic})
                             : foundPayload(1, PEER_SID, {itPrivate, itPublic, mePrivate, mePublic});
     };
-    partner->onUnknown = [&](int sid, const kivo_net_UDPAddress* from) { return sid == PEER_SID ? partner->connect(from, sid) : nullptr; };
+    partner->onUnknown = [&](int sid, const kivo_net_UDPAddress* from) {
+      return sid == PEER_SID ? partner->connect(from, sid) : nullptr;
+    };
     partner->onDelivered = [](const Endpoint::Delivered& d) {
       if (d.type == 3) d.connection->send(3, nullptr);
     };

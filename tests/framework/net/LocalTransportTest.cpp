@@ -1,7 +1,5 @@
 // Local pairing on loopback. The interface seam says 127.0.0.2 with "broadcast" 127.0.0.3, so an
 // advertisement is a plain unicast datagram; discovery listens on a free port per transport.
-#include "framework/net/LocalTransport.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/Platform.h"
+#include "framework/net/LocalTransport.h"
 #include "support/Expect.h"
 #include "support/TransportPeers.h"
 
@@ -230,7 +229,9 @@ TEST_F(Local, TheTransportJoinsAMatchingAdvertiserAsPlayerOne) {
   search(0);
   Endpoint__ref host(new Endpoint());
   std::vector<std::string> joins;
-  host->onUnknown = [&](int sid, const kivo_net_UDPAddress* from) { return sid == 0x0BAD ? host->connect(from, sid) : nullptr; };
+  host->onUnknown = [&](int sid, const kivo_net_UDPAddress* from) {
+    return sid == 0x0BAD ? host->connect(from, sid) : nullptr;
+  };
   host->onDelivered = [&](const Endpoint::Delivered& d) {
     if (d.type == 1) {
       joins.push_back(d.bytes);
@@ -240,14 +241,16 @@ TEST_F(Local, TheTransportJoinsAMatchingAdvertiserAsPlayerOne) {
   };
   const std::string other = advert("kv-duel", 8, 0x0BAD), wrongGame = advert("kv-golf", 7, 0x0BAD);
   for (int frame = 0; frame < 20; ++frame) {
-    host->socket->send(message(frame % 2 ? other : wrongGame).get(), address(LOOPBACK, t->discoverySocket->getLocalPort()).get());
+    host->socket->send(message(frame % 2 ? other : wrongGame).get(),
+                       address(LOOPBACK, t->discoverySocket->getLocalPort()).get());
     kivo_Platform::runPosted();
     host->stepOnce();
   }
   EXPECT_TRUE(joins.empty());
   EXPECT_EQ(t->state, kivo_net_Transport::STATE_SEARCHING);
   for (int frame = 0; frame < 20 && t->state != kivo_net_Transport::STATE_IN_MATCH; ++frame) {
-    host->socket->send(message(advert("kv-duel", 7, 0x0BAD)).get(), address(LOOPBACK, t->discoverySocket->getLocalPort()).get());
+    host->socket->send(message(advert("kv-duel", 7, 0x0BAD)).get(),
+                       address(LOOPBACK, t->discoverySocket->getLocalPort()).get());
     kivo_Platform::runPosted();
     host->stepOnce();
   }
@@ -318,7 +321,8 @@ TEST_F(Local, PairingSurvivesLossOfTheHandshake) {
       {"no loss", 20, 0, nullptr, 10},
       {"30% loss", 21, 0.3, nullptr, 3000},
       {"50% loss", 22, 0.5, nullptr, 3000},
-      {"accepted lost for 60 ticks", 23, 0, [&](int, const Wire& w, int tick) { return tick < 60 && hasRecord(w, 2); }, 200},
+      {"accepted lost for 60 ticks", 23, 0, [&](int, const Wire& w, int tick) { return tick < 60 && hasRecord(w, 2); },
+       200},
       {"every handshake message lost once", 24, 0,
        [&, lost = std::set<std::pair<int, int>>()](int direction, const Wire& w, int) mutable {
          for (int type = 1; type <= 4; ++type) {
@@ -385,7 +389,9 @@ TEST_F(Local, CrossedJoinsAreSettledBySessionIdThenAddress) {
     const int deviceSid = 0x4000 + row.sidOffset;
     Endpoint__ref device(new Endpoint());
     kivo_net_UDPConnection* mine = nullptr;  // the device's join to the transport
-    device->onUnknown = [&](int sid, const kivo_net_UDPAddress* from) { return sid == deviceSid ? device->connect(from, sid) : nullptr; };
+    device->onUnknown = [&](int sid, const kivo_net_UDPAddress* from) {
+      return sid == deviceSid ? device->connect(from, sid) : nullptr;
+    };
     device->onDelivered = [&](const Endpoint::Delivered& d) {
       // The device is the lower side unless its id is higher: it answers the transport's join.
       if (d.type == 1 && row.sidOffset <= 0) d.connection->send(2, nullptr);
@@ -396,7 +402,8 @@ TEST_F(Local, CrossedJoinsAreSettledBySessionIdThenAddress) {
     std::vector<Datagram> ads = hear.drain();
     ASSERT_EQ(ads.size(), 1u);
     // Both at once: our advertisement to it, and our join to its advertisement.
-    device->socket->send(message(advert("kv-duel", 7, deviceSid)).get(), address(LOOPBACK, t->discoverySocket->getLocalPort()).get());
+    device->socket->send(message(advert("kv-duel", 7, deviceSid)).get(),
+                         address(LOOPBACK, t->discoverySocket->getLocalPort()).get());
     mine = device->connect(address(ads[0].from.address, ads[0].from.port).get(), 0x4000);
     mine->send(1, message(joinPayload(4, 3, 7, 222)).get());
     device->stepOnce();
@@ -463,7 +470,9 @@ TEST_F(Local, EightConnectionsAtMostAndOwnAdvertisementsIgnored) {
   t->broadcastAddress->set(BROADCAST, 9);  // nobody
   for (int frame = 0; frame < 30; ++frame) {
     for (int i = 0; i < 9; ++i) {
-      if (frame == i) hosts[size_t(i)]->send(advert("kv-duel", 7, 100 + i), LOOPBACK, t->discoverySocket->getLocalPort());
+      if (frame == i) {
+        hosts[size_t(i)]->send(advert("kv-duel", 7, 100 + i), LOOPBACK, t->discoverySocket->getLocalPort());
+      }
     }
     kivo_Platform::runPosted();
   }
@@ -492,8 +501,7 @@ TEST_F(Local, AMatchSurvivesAFloodOfJunk) {
   aim(0, 1);
   RawSocket junk;
   // Among them an advertisement whose game id runs past its end: reading it throws.
-  const std::vector<std::string> noise = {"\x01",
-                                          std::string("\xFA\xCE\x20\x09\x02\xFF", 6) + std::string(13, 'z'),
+  const std::vector<std::string> noise = {"\x01", std::string("\xFA\xCE\x20\x09\x02\xFF", 6) + std::string(13, 'z'),
                                           std::string(11, '\x7F'), advert("kv-duel", 7, 5).substr(0, 13),
                                           std::string(2048, '\xEE')};
   auto flood = [&](int frame) {

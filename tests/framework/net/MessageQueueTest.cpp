@@ -1,10 +1,9 @@
-#include "framework/net/MessageQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/net/MessageQueue.h"
 #include "support/TransportPeers.h"
 
 namespace {

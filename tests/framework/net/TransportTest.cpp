@@ -1,12 +1,11 @@
 // The factory and the run discipline shared by both transports.
-#include "framework/net/Transport.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include "framework/core/Platform.h"
 #include "framework/net/GlobalTransport.h"
 #include "framework/net/LocalTransport.h"
+#include "framework/net/Transport.h"
 #include "support/Expect.h"
 #include "support/TransportPeers.h"
 

@@ -1,12 +1,11 @@
 // The connection against a scripted peer that speaks its datagrams byte by byte, with the ticks
 // driven here, and two connections through the impairment relay.
-#include "framework/net/UDPConnection.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/net/UDPConnection.h"
 #include "support/Expect.h"
 #include "support/TransportPeers.h"
 
@@ -312,7 +311,8 @@ TEST(UDPConnectionRelay, ExactlyOnceInOrderUnderImpairment) {
     SCOPED_TRACE(row.name);
     Link link(row.seed);
     link.relay.impairment = row.impairment;
-    const std::vector<std::string> toB = messages(row.seed, row.messages), toA = messages(row.seed + 99, row.messages / 2);
+    const std::vector<std::string> toB = messages(row.seed, row.messages),
+                                   toA = messages(row.seed + 99, row.messages / 2);
     size_t nextB = 0, nextA = 0;
     for (int t = 0; t < 20000; ++t) {
       feed(link.ca, toB, nextB);

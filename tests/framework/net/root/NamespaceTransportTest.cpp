@@ -1,13 +1,12 @@
 // Real broadcast discovery and a real match-server exchange, only inside a network namespace
 // this test makes (one veth pair, addresses of its own). It refuses to run anywhere else.
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <sched.h>
-#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
-#include <net/if.h>
 
 #include <set>
 #include <string>
