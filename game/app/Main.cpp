@@ -22,7 +22,19 @@
 #include "game/play/TextShape.h"
 #include "game/play/Utils.h"
 #include "game/screens/Story.h"
+#include "game/app/Options.h"
+#include "game/app/Pause.h"
+#include "game/app/StagePlaceholder.h"
+#include "game/app/Start.h"
+#include "game/app/Startup.h"
+#include "game/app/Title.h"
+#include "game/screens/MenuActivity.h"
 #include "main/Assets.h"
+#include "social/About.h"
+#include "social/AgeGate.h"
+#include "social/GlobalLeaderboard.h"
+#include "social/News.h"
+#include "social/Profile.h"
 #include "runtime/IllegalArgumentException.h"
 #include "runtime/IllegalStateException.h"
 
@@ -45,6 +57,14 @@ constexpr int32_t PROGRESS_SLOT = 1;
 [[noreturn]] void notBuilt(int32_t classId, const char* name) {
   kv_throw<lang_IllegalArgumentException>(
       std::string_view("datum class " + std::to_string(classId) + " (" + name + ") is not in this build"));
+}
+
+// A social screen declared in the data file becomes that screen's one object.
+template <class T>
+kivo_Datum__ref adoptScreen() {
+  Ref<T> made = new T();
+  if (!T::instance) T::instance = made;
+  return made;
 }
 
 template <class T>
@@ -83,8 +103,8 @@ kivo_Datum__ref velmarch_Main::createDatum(int32_t classId) {
     case kivo_FontManager::CLASS_ID: return new kivo_FontManager();
     case 8: notBuilt(classId, "kivo_iap_Inventory");
     // The social screens declared in the data file.
-    case 11: notBuilt(classId, "social_About");
-    case 12: notBuilt(classId, "social_AgeGate");
+    case social_About::CLASS_ID: return adoptScreen<social_About>();
+    case social_AgeGate::CLASS_ID: return adoptScreen<social_AgeGate>();
     case 14: notBuilt(classId, "social_FacebookPost");
     case 15: notBuilt(classId, "social_Gallery");
     // The play screen's data classes: each case makes its class once it is built.
@@ -114,7 +134,32 @@ void velmarch_Main::onCreate() {
   kivo_util_Assets::init();
   velmarch_Utils::setup();
   if (kivo_Graphics2D::instance) kivo_Graphics2D::instance->setBlend(3);
+  velmarch_Startup__ref startup = new velmarch_Startup();
+  startup->onEnter();
+  setCurrentActivity(startup.get());
 }
+
+velmarch_Main::~velmarch_Main() {
+  if (instance == this) instance = nullptr;
+  // The screens and the data go with the application, while the libraries they reach are loaded.
+  velmarch_Start::instance = nullptr;
+  velmarch_Start::storyPlaceholder = nullptr;
+  velmarch_Start::duelPlaceholder = nullptr;
+  velmarch_Pause::instance = nullptr;
+  velmarch_Options::instance = nullptr;
+  velmarch_StagePlaceholder::instance = nullptr;
+  social_About::instance = nullptr;
+  social_AgeGate::instance = nullptr;
+  social_GlobalLeaderboard::instance = nullptr;
+  social_News::instance = nullptr;
+  social_Profile::instance = nullptr;
+  velmarch_Story::instance = nullptr;
+  velmarch_MenuActivity::releaseShared();
+}
+
+kivo_Activity* velmarch_Main::pauseActivity() { return velmarch_Pause::instance.get(); }
+
+void velmarch_Main::enterThroughAgeGate(kivo_Activity* target) { social_AgeGate::open(target); }
 
 void velmarch_Main::onPause() {
   velmarch_GameShell::onPause();

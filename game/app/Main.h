@@ -11,6 +11,9 @@ class velmarch_Main : public velmarch_GameShell {
   KV_CLASS(velmarch_Main, velmarch_GameShell)
 
  public:
+  ~velmarch_Main() override;
+
+  // The save storage, the canvas, the base assets, then the start-up screen.
   void onCreate() override;
   // The current screen's pause, then the save.
   void onPause() override;
@@ -33,4 +36,6 @@ class velmarch_Main : public velmarch_GameShell {
   // Slot 1 (volumes, flags, the story), then slot 3 (the social service). A slot that cannot be
   // written keeps its previous file, is reported, and the next slot is still written.
   void writeSavedState() override;
+  kivo_Activity* pauseActivity() override;
+  void enterThroughAgeGate(kivo_Activity* target) override;
 };
