@@ -27,6 +27,7 @@ constexpr int32_t EMPTY_TINT = static_cast<int32_t>(0x80808080u);
 kivo_ui_Widget__ref endButton(kivo_EventListener* listener, int32_t id, int32_t atlasImage) {
   kivo_ui_ImageWidget__ref button = new kivo_ui_ImageWidget(kivo_util_Assets::getRegionImage(atlasImage));
   button->setId(id);
+  button->setTouchable(true);
   button->addListener(listener);
   return button;
 }

@@ -13,6 +13,7 @@
 #include "game/play/GameShell.h"
 #include "game/play/Utils.h"
 #include "main/Assets.h"
+#include "native/platform/host.h"
 
 velmarch_ComplexEffect__ref velmarch_MenuActivity::backgroundEffect;
 kivo_Transform2D__ref velmarch_MenuActivity::backgroundTransform;
@@ -32,7 +33,10 @@ ArrayRef<kivo_ui_LayoutData__ref>& layoutDataCache() {
 
 }  // namespace
 
+std::string velmarch_MenuActivity::screenName() const { return getClass()->name(); }
+
 void velmarch_MenuActivity::onEnter() {
+  kvplat_trace("screen", screenName());
   lastCanvasWidth = kivo_Application::canvasWidth;
   lastCanvasHeight = kivo_Application::canvasHeight;
   prepareBackground();

@@ -5,6 +5,8 @@
 // builders of the standard menu widgets. The social screens name the same operations
 // differently; those names are kept here as aliases of the one implementation.
 
+#include <string>
+
 #include "framework/core/Activity.h"
 #include "framework/gfx/Image.h"
 #include "framework/math/Transform2D.h"
@@ -144,6 +146,9 @@ class velmarch_MenuActivity : public kivo_Activity {
   // A bottom-left item with the localised text of the key.
   static kivo_ui_Item__ref addLabel(kivo_ui_Composite* c, lang_String* key);
   static void addCenteredText(kivo_ui_Composite* list) { layoutMenuList(list); }
+
+  // What the test trace calls this screen on entry.
+  virtual std::string screenName() const;
 
   int32_t busyUntilFrame = 0;
   kivo_ui_BusyScreen__ref busyScreen;

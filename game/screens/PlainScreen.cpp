@@ -19,3 +19,5 @@ void velmarch_PlainScreen::handleEvent(int32_t, lang_Object* source, lang_Object
   auto* widget = dynamic_cast<kivo_ui_Widget*>(source);
   if (widget && widget->getId() == BACK) request(KEY_BACK);
 }
+
+std::string velmarch_PlainScreen::screenName() const { return velmarch_MenuActivity::screenName() + " " + title->toUtf8(); }

@@ -17,6 +17,7 @@ class velmarch_PlainScreen : public velmarch_MenuActivity {
   void buildContent(kivo_ui_Screen* screen, kivo_ui_Composite* content) override;
   void buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite* parent) override;
   void handleEvent(int32_t code, lang_Object* source, lang_Object* argument) override;
+  std::string screenName() const override;
 
   lang_String__ref title;
 };

@@ -316,7 +316,7 @@ void addStory(Schema& schema) {
       }
       appendField(record, where + ".x", Encoding::Short)->number = wholeNumber(regions[i][0], -32768, 32767, where + " x", ctx).value_or(0);
       appendField(record, where + ".y", Encoding::Short)->number = wholeNumber(regions[i][1], -32768, 32767, where + " y", ctx).value_or(0);
-      record.fields.push_back({where + ".stage", convertField({where + ".stage", Encoding::Reference}, regions[i][2], ctx)});
+      record.fields.push_back({where + ".stage", convertField({where + ".stage", Encoding::Reference}, regions[i][2], ctx), "Level"});
     }
   };
   schema.add(std::move(c));

@@ -39,7 +39,11 @@ TEST(StoryRecord, RegionsComeInMapPixelsWithTheirStages) {
   contentc::Content content = contentc::parseContent(
       {{"pack.yaml", "filler: {class: Curve, type: step, keys: [[0, 0], [1, 0]]}\n"},
        {"datums/a.yaml",
-        "stage: {class: Curve, index: 4, type: step, keys: [[0, 0], [1, 0]]}\n"
+        "card: {class: Card, name: Scout, type: 0, health: 2, attack: 1, arrows: [n], sprites: [0, 0]}\n"
+        "deck: {class: Deck, entries: [[card, 9]]}\n"
+        "ai: {class: AIStrategy}\n"
+        "stage: {class: Level, index: 4, width: 1, height: 1, playerStrategy: ai, opponentStrategy: ai,"
+        " playerDeck: deck, opponentDeck: deck, layout: [[0]]}\n"
         "story: {class: Story, index: 130, mapImages: [3, 4],"
         " regions: [[0, 480, stage], [1919, 0, stage], [-7, 481, stage], [480, 241, stage], [1, 479, stage]]}\n"}},
       errors);

@@ -1,0 +1,283 @@
+// The game itself, started off screen with scripted input and the virtual clock: what launch
+// shows and when, where every entry of the menus leads, the volumes set live and kept with the
+// progress across launches, and the save when the window is minimised.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "native/audio/Audio.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The display is 1024 x 600 unless a test asks for another: a 600 x 1024 window whose canvas is
+// 600 x 1024, so window pixels are canvas units.
+class GameProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.path().empty());
+    std::filesystem::create_directories(dir.file("sandbox/app/native"));
+    std::filesystem::create_directory_symlink(KV_BINARY_DIR "/app/native/assets", dir.file("sandbox/app/native/assets"));
+  }
+
+  kvtest::RunResult run(const std::string& script, std::map<std::string, std::string> extra = {}) {
+    dir.write("script.txt", script);
+    std::map<std::string, std::string> env = {
+        {"KV_HEADLESS", "1"},
+        {"KV_CLOCK", "virtual:0:33"},
+        {"KV_SCRIPT", dir.file("script.txt")},
+        {"KV_TRACE", dir.file("trace.txt")},
+        {"KV_OUT_DIR", dir.path()},
+        {"KV_SANDBOX", dir.file("sandbox")},
+        {"KV_AUDIO", "none"},
+        {"KV_NET_GUARD", "1"},
+        {"KV_INVOKE", "log"},
+        {"HOME", dir.path()},
+        {"XDG_CACHE_HOME", dir.path()},
+        {"MESA_SHADER_CACHE_DISABLE", "true"},
+        {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
+        {"KV_DISPLAY_SIZE", ""},
+        {"KV_FAIL", ""},
+        {"KV_MAX_FRAMES", ""},
+    };
+    for (const auto& [k, v] : extra) env[k] = v;
+    std::error_code ec;
+    std::filesystem::remove(dir.file("trace.txt"), ec);
+    return kvtest::runProgram(KV_BINARY_DIR "/app/velmarch", {}, env, dir.file("out.txt"));
+  }
+
+  // The trace's lines of one kind, as "<frame> <details>".
+  std::vector<std::string> traced(const std::string& what) const {
+    std::vector<std::string> found;
+    std::ifstream in(dir.file("trace.txt"));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string frame, kind;
+      words >> frame >> kind;
+      std::string rest;
+      std::getline(words, rest);
+      if (kind == what) found.push_back(frame + rest);
+    }
+    return found;
+  }
+  // The screens entered, without their frames.
+  std::vector<std::string> screens() const {
+    std::vector<std::string> names;
+    for (const std::string& s : traced("screen")) names.push_back(s.substr(s.find(' ') + 1));
+    return names;
+  }
+
+  Bytes slot(int n) const {
+    std::ifstream in(dir.file("sandbox/data/save" + std::to_string(n)), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void putSlot(int n, const Bytes& b) const {
+    std::filesystem::create_directories(dir.file("sandbox/data"));
+    std::ofstream(dir.file("sandbox/data/save" + std::to_string(n)), std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+
+  // Pixels of a captured frame as 0xRRGGBB.
+  struct Frame {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return px.at(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)); }
+    int count(bool (*pick)(uint32_t)) const {
+      int n = 0;
+      for (uint32_t p : px) n += pick(p);
+      return n;
+    }
+  };
+  Frame frame(const std::string& name) const {
+    Frame f;
+    int n = 0;
+    stbi_uc* data = stbi_load(dir.file(name).c_str(), &f.w, &f.h, &n, 3);
+    if (!data) return f;
+    for (int i = 0; i < f.w * f.h; ++i) f.px.push_back(uint32_t{data[3 * i]} << 16 | uint32_t{data[3 * i + 1]} << 8 | data[3 * i + 2]);
+    stbi_image_free(data);
+    return f;
+  }
+
+  kvtest::TempDir dir;
+};
+
+bool menuText(uint32_t p) { return (p >> 16) > 0x90 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) < 0x40; }
+
+// A slot 1 of format 3: volumes, flags, progress and the two regions' results.
+Bytes progressSlot(uint8_t music, uint8_t effects, uint8_t flags, uint8_t progress, uint8_t first, uint8_t second);
+
+TEST_F(GameProgram, LaunchShowsTheLogoThenTheLoadingPictureThenTheTitleInTime) {
+  const kvtest::RunResult r = run(
+      "5 capture logo.png\n58 capture logo-late.png\n67 capture fade.png\n100 capture loading.png\n"
+      "185 capture loading-late.png\n230 capture title.png\n240 exit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const uint32_t logo = 0x3C6E9F, logoBorder = 0xF0C040, loading = 0x23324A;
+  for (const char* name : {"logo.png", "logo-late.png"}) {
+    Frame f = frame(name);
+    ASSERT_EQ(f.w, 600) << name;
+    EXPECT_EQ(f.at(2, 2), 0xFFFFFFu) << name << ": the logo is on white";
+    EXPECT_EQ(f.at(300, 512), logo) << name << ": centred";
+    EXPECT_EQ(f.at(300, 392), logoBorder) << name;
+  }
+  Frame fade = frame("fade.png");
+  ASSERT_EQ(fade.w, 600);
+  const uint32_t corner = fade.at(2, 2);
+  EXPECT_LT(corner & 0xFF, 0xF0u) << "the veil darkens the white";
+  EXPECT_GT(corner & 0xFF, 0x10u);
+  for (const char* name : {"loading.png", "loading-late.png"}) {
+    Frame f = frame(name);
+    ASSERT_EQ(f.w, 600) << name;
+    EXPECT_EQ(f.at(300, 512), loading) << name << ": stretched over the canvas";
+    EXPECT_EQ(f.at(2, 512), 0x7F96B8u) << name << ": its border at the canvas edge";
+  }
+  EXPECT_GT(frame("title.png").count(menuText), 2000) << "the title's entries";
+  // The title comes 4 s after the loading picture (frame 71 at 33 ms a frame), then the fade.
+  const std::vector<std::string> title = traced("screen");
+  ASSERT_EQ(title.size(), 1u);
+  const int at = std::stoi(title[0]);
+  EXPECT_GE(at, 190);
+  EXPECT_LE(at, 215);
+}
+
+TEST_F(GameProgram, EveryEntryLeadsWhereItShouldAndBackOnTheTitleQuitsWithTheSave) {
+  // Title entries at y 387 (start), 472 (options), 556 (leaderboard), 641 (link), 726 (about);
+  // start's at 478, 556 (tutorial), 635; the pause's at 433 (continue), 515, 598, 680 (quit).
+  const kvtest::RunResult r = run(
+      "240 tap 300 387\n"
+      "250 tap 300 472\n"  // during the fade: dropped
+      "280 tap 300 556\n"
+      "320 press Escape\n"
+      "360 tap 300 515\n"
+      "400 press Escape\n"
+      "440 tap 300 598\n"
+      "480 tap 100 200\n"  // the music slider's left end
+      "500 press Escape\n"
+      "540 tap 300 433\n"
+      "580 press Escape\n"
+      "620 tap 300 680\n"
+      "660 press Escape\n"
+      "700 tap 300 726\n"
+      "740 press Escape\n"
+      "780 tap 300 556\n"
+      "820 tap 44 44\n"
+      "860 tap 300 641\n"
+      "880 press Escape\n"
+      "1000 capture never.png\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> expected = {
+      "velmarch_Title", "velmarch_Start", "velmarch_StagePlaceholder Stage", "velmarch_Pause",
+      "velmarch_StagePlaceholder Stage", "velmarch_Pause", "velmarch_Options", "velmarch_Pause",
+      "velmarch_StagePlaceholder Stage", "velmarch_Pause", "velmarch_Start", "velmarch_Title", "social_About About",
+      "velmarch_Title", "social_GlobalLeaderboard Leaderboard", "velmarch_Title"};
+  EXPECT_EQ(screens(), expected);
+  ASSERT_EQ(traced("invoke").size(), 1u);
+  EXPECT_NE(traced("invoke")[0].find("https://"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("never.png"))) << "back on the title ends the program";
+  // Music 0, effects 100, a fresh game's flags, no progress, two regions without results.
+  const Bytes body = {0x03, 0, 100, 0xFF, 0, 0, 2, 0, 0, 0, 0};
+  const Bytes saved = slot(1);
+  ASSERT_EQ(saved.size(), 19u);
+  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), body);
+}
+
+TEST_F(GameProgram, TheVolumesChangeLiveAndComeBackWithTheProgressOnTheNextLaunch) {
+  putSlot(1, progressSlot(100, 100, 0x7F, 1, 80, 0));
+  // An 800 x 1280 window: the canvas is 640 wide, so the sliders have their end buttons (music
+  // at y 253, effects at 430; the minimum buttons at x 110, the bars from 152 to 648).
+  const std::string wav = dir.file("out.wav");
+  const kvtest::RunResult first = run(
+      "240 tap 375 590\n"
+      "280 tap 110 430\n"
+      "330 tap 110 253\n"
+      "380 press Escape\n"
+      "420 press Escape\n",
+      {{"KV_DISPLAY_SIZE", "1280x800"}, {"KV_AUDIO", "loopback:wav=" + wav}});
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(screens(), (std::vector<std::string>{"velmarch_Title", "velmarch_Options", "velmarch_Title"}));
+  const Bytes saved = slot(1);
+  ASSERT_EQ(saved.size(), 19u);
+  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), (Bytes{0x03, 0, 0, 0x7F, 1, 0, 2, 0, 80, 0, 0}));
+
+  std::ifstream in(wav, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 44u);
+  std::vector<int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  auto loudest = [&](int from, int to) {
+    int peak = 0;
+    const size_t end = std::min(samples.size(), static_cast<size_t>(to) * NATIVE_AL_FRAME_SAMPLES * 2);
+    for (size_t i = static_cast<size_t>(from) * NATIVE_AL_FRAME_SAMPLES * 2; i < end; ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    }
+    return peak;
+  };
+  EXPECT_GT(loudest(210, 238), 1000) << "the title music";
+  EXPECT_GT(loudest(290, 325), 1000) << "the music with the effects off";
+  EXPECT_LT(loudest(345, 375), 64) << "music and effects both off";
+
+  const kvtest::RunResult second = run("240 tap 375 590\n290 capture options.png\n300 exit\n", {{"KV_DISPLAY_SIZE", "1280x800"}});
+  ASSERT_EQ(second.exitCode, 0) << second.out;
+  Frame options = frame("options.png");
+  ASSERT_EQ(options.w, 800);
+  // Both bars show empty: the tinted copy of the bar, darker than the full one.
+  for (int y : {253, 430}) {
+    const uint32_t p = options.at(400, y);
+    EXPECT_NE(p, 0xF0C040u) << y;
+    EXPECT_LT((p >> 16) & 0xFF, 0xA0u) << y;
+  }
+  const Bytes again = slot(1);
+  ASSERT_EQ(again.size(), 19u);
+  EXPECT_EQ(Bytes(again.begin() + 8, again.end()), (Bytes{0x03, 0, 0, 0x7F, 1, 0, 2, 0, 80, 0, 0}));
+}
+
+TEST_F(GameProgram, MinimisingTheWindowPausesAndSaves) {
+  dir.write("script.txt", "240 nav inactive\n");
+  const std::string save = dir.file("sandbox/data/save1");
+  std::map<std::string, std::string> env = {
+      {"KV_HEADLESS", "1"}, {"KV_CLOCK", "virtual:0:33"}, {"KV_SCRIPT", dir.file("script.txt")},
+      {"KV_SCRIPT_END", "continue"}, {"KV_TRACE", dir.file("trace.txt")}, {"KV_SANDBOX", dir.file("sandbox")},
+      {"KV_AUDIO", "none"}, {"KV_NET_GUARD", "1"}, {"HOME", dir.path()}, {"XDG_CACHE_HOME", dir.path()},
+      {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
+      {"KV_DISPLAY_SIZE", ""}, {"KV_FAIL", ""}};
+  bool savedWhilePaused = false;
+  kvtest::runProgram(KV_BINARY_DIR "/app/velmarch", {}, env, dir.file("out.txt"), [&](pid_t pid) {
+    for (int i = 0; i < 600 && !savedWhilePaused; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      savedWhilePaused = std::filesystem::exists(save);
+    }
+    // Killed, not asked to exit: the save must be the pause's.
+    kill(pid, SIGKILL);
+  });
+  ASSERT_TRUE(savedWhilePaused);
+  EXPECT_EQ(slot(1).size(), 19u);
+  EXPECT_FALSE(traced("pause").empty());
+}
+
+Bytes progressSlot(uint8_t music, uint8_t effects, uint8_t flags, uint8_t progress, uint8_t first, uint8_t second) {
+  Bytes out = {0xFA, 0xCE, 0, 19, 0, 0, 0, 0, 3, music, effects, flags, progress, 0, 2, 0, first, 0, second};
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 8; i < out.size(); ++i) {
+    crc ^= out[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc = ~crc;
+  for (int i = 0; i < 4; ++i) out[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return out;
+}
+
+}  // namespace
