@@ -131,7 +131,7 @@ void velmarch_Main::onCreate() {
   instance = this;
   storage = new velmarch_Storage(SAVE_CAPACITY);
   fitCanvasToHeight(960, 1024, 0);
-  kivo_util_Assets::init();
+  kivo_util_Assets::load();
   velmarch_Utils::setup();
   if (kivo_Graphics2D::instance) kivo_Graphics2D::instance->setBlend(3);
   velmarch_Startup__ref startup = new velmarch_Startup();

@@ -15,6 +15,7 @@
 #include "framework/math/Curve.h"
 #include "framework/text/BitmapFont.h"
 #include "framework/text/FontManager.h"
+#include "game/app/Main.h"
 #include "framework/text/SystemFont.h"
 #include "framework/util/AssetLiterals.h"
 #include "main/Assets.h"
@@ -130,19 +131,9 @@ TEST_F(ArtContentTest, AtlasesSpritesFontsAndListsReadBack) {
   }
 }
 
-// The game's factory, as far as the shipped resource table needs it so far.
-class CurveApplication : public kivo_Application {
- public:
-  kivo_Datum__ref createDatum(int32_t classId) override {
-    if (classId == 3) return new kivo_Curve();
-    return kivo_Application::createDatum(classId);
-  }
-};
-
 TEST_F(ArtContentTest, TheFontManagerAnswersEveryFontOfTheScreens) {
-  kivo_Application__ref app = new CurveApplication();
-  kivo_Atlas::load(str(kivo_literals::ATLAS_TABLE).get());
-  kivo_Font::loadAll(str(kivo_literals::FONT_TABLE).get());
+  kivo_Application__ref app = new velmarch_Main();
+  kivo_util_Assets::init();
   kivo_DatumManager::load(str(u"resources").get());
   ASSERT_NE(kivo_FontManager::current, nullptr);
   YAML::Node objects = YAML::LoadFile(MANIFESTS + "content.manifest.json")["objects"];

@@ -12,7 +12,10 @@
 #include "framework/core/Platform.h"
 #include "framework/math/Curve.h"
 #include "framework/text/FontManager.h"
+#include "game/app/Main.h"
+#include "main/Assets.h"
 #include "support/Expect.h"
+#include "support/LoadedAssets.h"
 #include "tools/compiler/Compiler.h"
 
 namespace {
@@ -48,13 +51,11 @@ struct Probe : kivo_Datum {
   ArrayRef<kivo_Datum__ref> others;
 };
 
-// Until the game's application exists, the classes of the shipped content are made here.
-struct TestApplication : kivo_Application {
+// The game's factory, and the probe class of these tests.
+struct TestApplication : velmarch_Main {
   kivo_Datum__ref createDatum(int32_t classId) override {
-    if (classId == kivo_Curve::CLASS_ID) return new kivo_Curve();
-    if (classId == kivo_FontManager::CLASS_ID) return new kivo_FontManager();
     if (classId == PROBE_CLASS_ID) return new Probe();
-    return kivo_Application::createDatum(classId);
+    return velmarch_Main::createDatum(classId);
   }
 };
 
@@ -223,6 +224,8 @@ TEST_F(RoundTripTest, TheTextTablesTranslateEveryLocalisedField) {
 TEST(ShippedContentTest, LoadsAsItsManifestSays) {
   setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
   kivo_Application__ref app = new TestApplication();
+  // The sound data make their sounds from the effect list.
+  kivo_util_Assets::init();
   YAML::Node manifest = YAML::LoadFile(KV_BINARY_DIR "/content/content.manifest.json");
   for (const auto& file : manifest["files"]) {
     kivo_Resource__ref r = kivo_Resource::load(S(file.first.as<std::string>().c_str()).get());
@@ -241,6 +244,7 @@ TEST(ShippedContentTest, LoadsAsItsManifestSays) {
   kivo_DatumManager::load(S(manifest["resource_table"].as<std::string>().c_str()).get());
   expectTableMatches(manifest["objects"]);
   kivo_Datum::table = nullptr;
+  kv_test::releaseLoadedAssets();
   unsetenv("KV_ASSET_DIR");
 }
 
