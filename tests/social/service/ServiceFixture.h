@@ -1,0 +1,118 @@
+#pragma once
+// A social service pointed at the stand-in web service, with a recorder of its events and a
+// clock the test may hold still.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/core/Platform.h"
+#include "native/Time.h"
+#include "social/service/SecurityUtils.h"
+#include "social/service/SocialService.h"
+#include "support/Expect.h"
+#include "support/Pump.h"
+#include "support/WebService.h"
+
+namespace social_test {
+
+inline int64_t fakeNow = 0;
+inline int fakeClock(struct timeval* now) {
+  now->tv_sec = static_cast<time_t>(fakeNow / 1000);
+  now->tv_usec = static_cast<suseconds_t>((fakeNow % 1000) * 1000);
+  return 0;
+}
+
+struct Heard {
+  int32_t type;
+  lang_Object__ref data;
+};
+
+class Recorder : public kivo_Base {
+ public:
+  void handleEvent(int32_t type, lang_Object*, lang_Object* event) override { heard.push_back({type, event}); }
+  std::vector<int32_t> types() const {
+    std::vector<int32_t> t;
+    for (const Heard& h : heard) t.push_back(h.type);
+    return t;
+  }
+  std::vector<Heard> heard;
+};
+
+inline const char* DEVICE_ID = "0123456789abcdef0123456789abcdef";
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new WebService(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    setenv("KV_NET_GUARD", "1", 1);
+    setenv("KV_INVOKE", "none", 1);
+    setenv("KV_HTTP_TIMEOUT", "5", 1);
+    kivo_Platform::deviceID = S(DEVICE_ID);
+    kivo_Platform::deviceModel = S("Test Tablet");
+    kivo_Platform::deviceSystem = nullptr;
+    server->reset();
+    service = social_SocialService::create(settings(), S("c1").get(), S("v1").get(), S("b2").get(), S("c3").get());
+    service->addListener(recorder.get());
+  }
+  void TearDown() override {
+    service->removeListener(recorder.get());
+    social_SocialService::shutdown();
+    service = nullptr;
+    kv_set_wall_clock(nullptr);
+  }
+  virtual kv_settings settings() { return server->settings(); }
+
+  void holdClock(int64_t now) {
+    fakeNow = now;
+    kv_set_wall_clock(&fakeClock);
+  }
+
+  // Pumps until n events have arrived, then a little longer so that an extra one shows.
+  bool settle(size_t n) {
+    const bool got = pumpUntil([&] { return recorder->heard.size() >= n; }, std::chrono::seconds(10));
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    return got;
+  }
+  // The next event, after pumping for it.
+  int32_t next() {
+    const size_t seen = recorder->heard.size();
+    if (!pumpUntil([&] { return recorder->heard.size() > seen; }, std::chrono::seconds(10))) return -1;
+    return recorder->heard[seen].type;
+  }
+  void loggedIn() {
+    service->login();
+    ASSERT_EQ(next(), social_SocialService::EVENT_LOGGED_IN);
+    recorder->heard.clear();
+    server->reset();
+  }
+  // Scripts the next answer of a web-service path.
+  void script(const std::string& path, int status, const std::string& body) {
+    server->ok("{\"path\": \"" + path + "\", \"status\": " + std::to_string(status) +
+               ", \"body\": " + kivo_net_JSONUtils::toJSON(S(body.c_str()))->toUtf8() + "}");
+  }
+  void data(const std::string& json) { server->ok("{\"cmd\": \"data\", " + json + "}"); }
+
+  static WebService* server;
+  social_SocialService__ref service;
+  Ref<Recorder> recorder = new Recorder();
+};
+
+inline WebService* ServiceTest::server = nullptr;
+
+inline kivo_util_ObjectMap* at(kivo_util_ObjectList* list, int32_t i) {
+  return dynamic_cast<kivo_util_ObjectMap*>(list->get(i).get());
+}
+inline std::string text(kivo_util_ObjectMap* m, const char* key) {
+  lang_String__ref s = kivo_net_JSONUtils::getStringOr(m, S(key).get());
+  return s ? s->toUtf8() : "<null>";
+}
+inline std::string str(const lang_String__ref& s) { return s ? s->toUtf8() : "<null>"; }
+
+}  // namespace social_test
