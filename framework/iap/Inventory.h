@@ -14,4 +14,6 @@ class kivo_iap_Inventory : public kivo_Datum {
 
   // What the datum factory makes for CLASS_ID.
   static kivo_Datum__ref create();
+  // Lets kivo_DatumManager make it by its class id (also done once at load).
+  static void registerDatumClass();
 };
