@@ -92,9 +92,20 @@ lang_String__ref webAddress(lang_String* link) {
   return link && kv_link_allowed(link, plain) ? lang_String__ref(link) : lang_String__ref();
 }
 
-// A list element as a map; anything else reads as an empty row.
-kivo_util_ObjectMap* row(kivo_util_ObjectList* list, int32_t i) {
-  return dynamic_cast<kivo_util_ObjectMap*>(list->get(i).get());
+// The records of a list reply, one per element, by make(element as a map or null, index); an
+// element that is not a map reads as an empty row. Null when the reply is not a list.
+template <class E, class Make>
+ArrayRef<Ref<E>> readRows(kivo_net_HTTPResponse* response, Make make) {
+  kivo_util_ObjectList__ref list = kivo_net_JSONUtils::parseList(response->getResponseText().get());
+  if (!list) return nullptr;
+  const int32_t n = list->size();
+  ArrayRef<Ref<E>> entries = Array<Ref<E>>::make(n);
+  for (int32_t i = 0; i < n; ++i) {
+    Ref<E> e = new E();
+    make(dynamic_cast<kivo_util_ObjectMap*>(list->get(i).get()), i, e.get());
+    (*entries)[i] = e;
+  }
+  return entries;
 }
 
 // A fixed-size pair list filled in order.
@@ -474,74 +485,47 @@ void social_SocialService::queryFacebookLeaderboard(int32_t board, lang_String* 
 // ---- reply handlers ----
 
 void social_SocialService::handleLeaderboard(kivo_net_HTTPResponse* response) {
-  kivo_util_ObjectList__ref list = kivo_net_JSONUtils::parseList(response->getResponseText().get());
-  if (!list) {
-    fireEvent(EVENT_LEADERBOARD_FAILED, nullptr);
-    return;
-  }
-  const int32_t n = list->size();
-  ArrayRef<social_LeaderboardEntry__ref> entries = Array<social_LeaderboardEntry__ref>::make(n);
-  for (int32_t i = 0; i < n; ++i) {
-    kivo_util_ObjectMap* o = row(list.get(), i);
-    social_LeaderboardEntry__ref e = new social_LeaderboardEntry();
-    e->age = kivo_net_JSONUtils::getInt(o, Keys::AGE.get(), 0);
-    e->rank = kivo_net_JSONUtils::getInt(o, Keys::RANK.get(), -1);
-    e->score = kivo_net_JSONUtils::getInt(o, Keys::SCORE.get(), 0);
-    e->name = kivo_net_JSONUtils::getString(o, Keys::NAME.get(), nullptr);
-    if (kivo_net_JSONUtils::getInt(o, Keys::PLAYER_FLAG.get(), 0) != 0) {
-      e->isPlayer = true;
-      // An unsigned row may rename the player, never wipe the name.
-      if (e->name) playerName = e->name;
-    }
-    (*entries)[i] = e;
-  }
-  fireEvent(EVENT_LEADERBOARD_LOADED, entries.get());
+  ArrayRef<social_LeaderboardEntry__ref> entries =
+      readRows<social_LeaderboardEntry>(response, [this](kivo_util_ObjectMap* o, int32_t, social_LeaderboardEntry* e) {
+        e->age = kivo_net_JSONUtils::getInt(o, Keys::AGE.get(), 0);
+        e->rank = kivo_net_JSONUtils::getInt(o, Keys::RANK.get(), -1);
+        e->score = kivo_net_JSONUtils::getInt(o, Keys::SCORE.get(), 0);
+        e->name = kivo_net_JSONUtils::getString(o, Keys::NAME.get(), nullptr);
+        if (kivo_net_JSONUtils::getInt(o, Keys::PLAYER_FLAG.get(), 0) != 0) {
+          e->isPlayer = true;
+          // An unsigned row may rename the player, never wipe the name.
+          if (e->name) playerName = e->name;
+        }
+      });
+  fireEvent(entries ? EVENT_LEADERBOARD_LOADED : EVENT_LEADERBOARD_FAILED, entries.get());
 }
 
 void social_SocialService::handleNews(kivo_net_HTTPResponse* response) {
-  kivo_util_ObjectList__ref list = kivo_net_JSONUtils::parseList(response->getResponseText().get());
-  if (!list) {
-    fireEvent(EVENT_NEWS_FAILED, nullptr);
-    return;
-  }
   const int64_t now = native_current_time_millis();
-  const int32_t n = list->size();
-  ArrayRef<social_NewsEntry__ref> entries = Array<social_NewsEntry__ref>::make(n);
-  for (int32_t i = 0; i < n; ++i) {
-    kivo_util_ObjectMap* o = row(list.get(), i);
-    social_NewsEntry__ref e = new social_NewsEntry();
-    const int64_t age = kivo_net_JSONUtils::getInt(o, Keys::AGE.get(), 0);
-    e->link = webAddress(kivo_net_JSONUtils::getString(o, Keys::LINK.get(), nullptr).get());
-    e->title = kivo_net_JSONUtils::getString(o, Keys::TITLE.get(), nullptr);
-    e->message = kivo_net_JSONUtils::getString(o, Keys::MESSAGE.get(), nullptr);
-    e->picture = webAddress(kivo_net_JSONUtils::getString(o, Keys::PICTURE.get(), nullptr).get());
-    e->time = now - age * 1000;
-    e->seen = e->time <= newsSeenTime;
-    (*entries)[i] = e;
-  }
-  fireEvent(EVENT_NEWS_LOADED, entries.get());
+  ArrayRef<social_NewsEntry__ref> entries =
+      readRows<social_NewsEntry>(response, [this, now](kivo_util_ObjectMap* o, int32_t, social_NewsEntry* e) {
+        const int64_t age = kivo_net_JSONUtils::getInt(o, Keys::AGE.get(), 0);
+        e->link = webAddress(kivo_net_JSONUtils::getString(o, Keys::LINK.get(), nullptr).get());
+        e->title = kivo_net_JSONUtils::getString(o, Keys::TITLE.get(), nullptr);
+        e->message = kivo_net_JSONUtils::getString(o, Keys::MESSAGE.get(), nullptr);
+        e->picture = webAddress(kivo_net_JSONUtils::getString(o, Keys::PICTURE.get(), nullptr).get());
+        e->time = now - age * 1000;
+        e->seen = e->time <= newsSeenTime;
+      });
+  fireEvent(entries ? EVENT_NEWS_LOADED : EVENT_NEWS_FAILED, entries.get());
 }
 
 void social_SocialService::handleFacebookList(kivo_net_HTTPResponse* response, int32_t done, int32_t failed) {
-  kivo_util_ObjectList__ref list = kivo_net_JSONUtils::parseList(response->getResponseText().get());
-  if (!list) {
-    fireEvent(failed, nullptr);
-    return;
-  }
-  const int32_t n = list->size();
-  ArrayRef<social_LeaderboardEntry__ref> entries = Array<social_LeaderboardEntry__ref>::make(n);
-  for (int32_t i = 0; i < n; ++i) {
-    kivo_util_ObjectMap* o = row(list.get(), i);
-    social_LeaderboardEntry__ref e = new social_LeaderboardEntry();
-    e->id = kivo_net_JSONUtils::getString(o, Keys::FACEBOOK_ENTRY_ID.get(), nullptr);
-    e->name = kivo_net_JSONUtils::getString(o, Keys::NAME.get(), nullptr);
-    e->age = kivo_net_JSONUtils::getInt(o, Keys::AGE.get(), 0);
-    e->score = kivo_net_JSONUtils::getInt(o, Keys::SCORE.get(), 0);
-    e->rank = i;
-    e->isPlayer = sameText(e->id.get(), facebookId.get());
-    (*entries)[i] = e;
-  }
-  fireEvent(done, entries.get());
+  ArrayRef<social_LeaderboardEntry__ref> entries =
+      readRows<social_LeaderboardEntry>(response, [this](kivo_util_ObjectMap* o, int32_t i, social_LeaderboardEntry* e) {
+        e->id = kivo_net_JSONUtils::getString(o, Keys::FACEBOOK_ENTRY_ID.get(), nullptr);
+        e->name = kivo_net_JSONUtils::getString(o, Keys::NAME.get(), nullptr);
+        e->age = kivo_net_JSONUtils::getInt(o, Keys::AGE.get(), 0);
+        e->score = kivo_net_JSONUtils::getInt(o, Keys::SCORE.get(), 0);
+        e->rank = i;
+        e->isPlayer = sameText(e->id.get(), facebookId.get());
+      });
+  fireEvent(entries ? done : failed, entries.get());
 }
 
 // ---- Facebook ----

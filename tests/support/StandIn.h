@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/ScriptProcess.h"
 
 class StandIn {
  public:
@@ -34,28 +31,9 @@ class StandIn {
   };
 
   // With tls, also a TLS port for 127.0.0.1 and one whose certificate names another host.
-  explicit StandIn(bool tls = false) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    const std::string script = std::string(KV_SOURCE_DIR) + "/tests/servers/standin.py";
-    std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(script.c_str())};
-    if (tls) argv.push_back(const_cast<char*>("--tls"));
-    argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
-    if (rc != 0) {
-      pid_ = -1;
-      return;
-    }
+  explicit StandIn(bool tls = false)
+      : process_("standin.py", tls ? std::vector<std::string>{"--tls"} : std::vector<std::string>{}) {
+    if (!process_.running()) return;
     char ca[4096] = {0};
     const std::string ready = line();
     if (std::sscanf(ready.c_str(), "ready %d %d %d %4095s", &port_, &tlsPort_, &otherNamePort_, ca) == 4) {
@@ -64,14 +42,6 @@ class StandIn {
     EXPECT_GT(port_, 0) << "stand-in did not start: " << ready;
   }
 
-  ~StandIn() {
-    if (to_) std::fclose(to_);  // end of input stops the server
-    if (from_) std::fclose(from_);
-    if (pid_ > 0) {
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
 
@@ -155,23 +125,10 @@ class StandIn {
     }
     return out;
   }
-  std::string line() {
-    std::string s;
-    if (!from_) return s;
-    int c;
-    while ((c = std::fgetc(from_)) != EOF && c != '\n') s += static_cast<char>(c);
-    return s;
-  }
-  std::string command(const std::string& json) {
-    if (!to_) return {};
-    std::fputs((json + "\n").c_str(), to_);
-    std::fflush(to_);
-    return line();
-  }
+  std::string line() { return process_.line(); }
+  std::string command(const std::string& json) { return process_.command(json); }
 
-  pid_t pid_ = -1;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
+  ScriptProcess process_;
   int port_ = 0;
   int tlsPort_ = 0;
   int otherNamePort_ = 0;

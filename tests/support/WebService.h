@@ -3,43 +3,18 @@
 // process on 127.0.0.1 and driven through its stdin and stdout. settings() points a client at it.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "framework/net/JSONUtils.h"
 #include "native/Settings.h"
 #include "support/Expect.h"
-
-extern char** environ;
+#include "support/ScriptProcess.h"
 
 class WebService {
  public:
-  WebService() {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    const std::string script = std::string(KV_SOURCE_DIR) + "/tests/servers/webservice.py";
-    char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()), nullptr};
-    const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
-    if (rc != 0) {
-      pid_ = -1;
-      return;
-    }
+  WebService() : process_("webservice.py", {}) {
+    if (!process_.running()) return;
     const std::string ready = line();
     if (ready.rfind("ready ", 0) == 0) {
       kivo_util_ObjectMap__ref m = kivo_net_JSONUtils::parseMap(S(ready.substr(6).c_str()).get());
@@ -48,14 +23,6 @@ class WebService {
       publicKey_ = kivo_net_JSONUtils::getStringOr(m.get(), S("publicKey").get())->toUtf8();
     }
     EXPECT_GT(port_, 0) << "stand-in did not start: " << ready;
-  }
-  ~WebService() {
-    if (to_) std::fclose(to_);  // end of input stops the server
-    if (from_) std::fclose(from_);
-    if (pid_ > 0) {
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
   }
   WebService(const WebService&) = delete;
   WebService& operator=(const WebService&) = delete;
@@ -78,12 +45,7 @@ class WebService {
   }
 
   // A control command; the answer line.
-  std::string command(const std::string& json) {
-    if (!to_) return {};
-    std::fputs((json + "\n").c_str(), to_);
-    std::fflush(to_);
-    return line();
-  }
+  std::string command(const std::string& json) { return process_.command(json); }
   void ok(const std::string& json) { EXPECT_EQ(command(json), "ok") << json; }
   void reset() { ok(R"({"cmd": "reset"})"); }
   // The requests since the last reset: maps with method, path, query, body, form, and for the
@@ -105,17 +67,9 @@ class WebService {
   }
 
  private:
-  std::string line() {
-    std::string s;
-    if (!from_) return s;
-    int c;
-    while ((c = std::fgetc(from_)) != EOF && c != '\n') s += static_cast<char>(c);
-    return s;
-  }
+  std::string line() { return process_.line(); }
 
-  pid_t pid_ = -1;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
+  ScriptProcess process_;
   int port_ = 0;
   int64_t seed_ = 0;
   std::string publicKey_;

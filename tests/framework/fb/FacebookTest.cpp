@@ -12,18 +12,14 @@
 #include "runtime/IllegalStateException.h"
 #include "native/platform/host.h"
 #include "support/Expect.h"
+#include "support/FakeClock.h"
 #include "support/Pump.h"
 #include "support/StandIn.h"
 #include "support/WebService.h"
 
 namespace {
 
-int64_t fakeNow = 0;
-int fakeClock(struct timeval* now) {
-  now->tv_sec = static_cast<time_t>(fakeNow / 1000);
-  now->tv_usec = static_cast<suseconds_t>((fakeNow % 1000) * 1000);
-  return 0;
-}
+int64_t& fakeNow = fakeClockMillis;
 
 struct Heard {
   int32_t type;

@@ -13,17 +13,13 @@
 #include "social/service/SecurityUtils.h"
 #include "social/service/SocialService.h"
 #include "support/Expect.h"
+#include "support/FakeClock.h"
 #include "support/Pump.h"
 #include "support/WebService.h"
 
 namespace social_test {
 
-inline int64_t fakeNow = 0;
-inline int fakeClock(struct timeval* now) {
-  now->tv_sec = static_cast<time_t>(fakeNow / 1000);
-  now->tv_usec = static_cast<suseconds_t>((fakeNow % 1000) * 1000);
-  return 0;
-}
+inline int64_t& fakeNow = fakeClockMillis;
 
 struct Heard {
   int32_t type;
