@@ -7,7 +7,9 @@ with the device id), keeps sessions, scores, news and friends, and signs login r
 from grants the test sets, and the Graph (/graph/) with its error replies.
 
 Driven through stdin and stdout, one JSON line each way:
-  ready {"port": P, "seed": S, "publicKey": "..."}         printed once at start
+  ready {"port": P, "seed": S, "publicKey": "...", "tlsPort": T, "ca": file}   printed once at
+        start; with --tls, T serves the same over TLS with a certificate for 127.0.0.1 from a CA
+        made for the run (the HTTP stand-in's)
   {"cmd": "log"}          -> log [ {method, path, query, body, signed, map, hmac}, ... ]
   {"cmd": "reset"}        -> ok     forgets the log and the scripts, keeps the sessions
   {"cmd": "login", "modes": [...]}   -> ok   how the next login replies are signed (one each):
@@ -30,8 +32,10 @@ import json
 import re
 import secrets
 import socketserver
+import ssl
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -280,6 +284,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
+    def __init__(self, context=None):
+        self.context = context
+        super().__init__(("127.0.0.1", 0), Handler)
+
+    def finish_request(self, request, client_address):
+        if self.context is not None:
+            try:
+                request.settimeout(10)
+                request = self.context.wrap_socket(request, server_side=True)
+                request.settimeout(None)
+            except (OSError, ssl.SSLError):
+                return
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        pass
+
 
 def control(out):
     for line in sys.stdin:
@@ -314,13 +335,22 @@ def control(out):
 
 
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    sys.stdout.write("ready " + json.dumps({"port": server.server_address[1], "seed": SEED,
-                                            "publicKey": public_key_text()}) + "\n")
+    servers = [Server()]
+    ready = {"port": servers[0].server_address[1], "seed": SEED, "publicKey": public_key_text()}
+    folder = None
+    if "--tls" in sys.argv[1:]:
+        from standin import make_certificates  # the HTTP stand-in's CA and certificates
+        folder = tempfile.TemporaryDirectory()
+        ca, contexts = make_certificates(folder.name)
+        servers.append(Server(contexts["local"]))
+        ready.update({"tlsPort": servers[1].server_address[1], "ca": ca})
+    for server in servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    sys.stdout.write("ready " + json.dumps(ready) + "\n")
     sys.stdout.flush()
     control(sys.stdout)
-    server.shutdown()
+    for server in servers:
+        server.shutdown()
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/net/JSONUtils.h"
 #include "native/Settings.h"
@@ -13,7 +14,8 @@
 
 class WebService {
  public:
-  WebService() : process_("webservice.py", {}) {
+  explicit WebService(bool tls = false)
+      : process_("webservice.py", tls ? std::vector<std::string>{"--tls"} : std::vector<std::string>{}) {
     if (!process_.running()) return;
     const std::string ready = line();
     if (ready.rfind("ready ", 0) == 0) {
@@ -21,6 +23,9 @@ class WebService {
       port_ = kivo_net_JSONUtils::getInt(m.get(), S("port").get(), 0);
       seed_ = kivo_net_JSONUtils::getLong(m.get(), S("seed").get(), 0);
       publicKey_ = kivo_net_JSONUtils::getStringOr(m.get(), S("publicKey").get())->toUtf8();
+      tlsPort_ = kivo_net_JSONUtils::getInt(m.get(), S("tlsPort").get(), 0);
+      lang_String__ref ca = kivo_net_JSONUtils::getStringOr(m.get(), S("ca").get());
+      if (ca) caFile_ = ca->toUtf8();
     }
     EXPECT_GT(port_, 0) << "stand-in did not start: " << ready;
   }
@@ -28,6 +33,9 @@ class WebService {
   WebService& operator=(const WebService&) = delete;
 
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  // With tls: the same service over TLS, and the CA file its certificate comes from.
+  std::string tlsUrl(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(tlsPort_) + path; }
+  const std::string& caFile() const { return caFile_; }
   int64_t seed() const { return seed_; }
   const std::string& publicKey() const { return publicKey_; }
 
@@ -73,4 +81,6 @@ class WebService {
   int port_ = 0;
   int64_t seed_ = 0;
   std::string publicKey_;
+  int tlsPort_ = 0;
+  std::string caFile_;
 };

@@ -193,6 +193,22 @@ TEST_F(FacebookTest, OneTokenFetchOncePollDelayHasPassed) {
   }
 }
 
+TEST_F(FacebookTest, ASecondLoginSupersedesTheFirst) {
+  fb->login(nullptr);
+  const std::string first = lastState();
+  fakeNow += 1000;
+  fb->login(nullptr);
+  const std::string second = lastState();
+  EXPECT_NE(first, second);
+  server->ok("{\"cmd\": \"grant\", \"state\": \"" + second + "\", \"token\": \"TOK2\", \"expiry\": 0}");
+  fakeNow += 5000;
+  ASSERT_TRUE(settle(1));
+  ASSERT_EQ(recorder->heard.size(), 1u);
+  EXPECT_EQ(recorder->heard[0].type, kivo_fb_GenericService::EVENT_LOGIN_DONE);
+  EXPECT_EQ(fb->getAccessToken()->toUtf8(), "TOK2");
+  EXPECT_EQ(countPath(server->log().get(), "/fb/token"), 1);
+}
+
 TEST_F(FacebookTest, EveryTokenReplyEndsInExactlyOneEvent) {
   struct Case {
     const char* name;

@@ -59,7 +59,7 @@ TEST_F(OperationsTest, EachOperationOnTheWire) {
     const char* pairs;
     int32_t event;
   } cases[] = {
-      {"rename", [](Service* s) { s->setPlayerName(S("Zoë").get()); }, "POST", "/ws/profile", "name=Zoë",
+      {"rename", [](Service* s) { s->setPlayerName(S("Zoë 🙂").get()); }, "POST", "/ws/profile", "name=Zoë 🙂",
        Service::EVENT_NAME_CHANGED},
       {"news", [](Service* s) { s->queryNews(); }, "GET", "/ws/news", "", Service::EVENT_NEWS_LOADED},
       {"score", [](Service* s) { s->submitScore(2, 1234); }, "POST", "/ws/scores", "board=2 value=1234",
@@ -98,7 +98,7 @@ TEST_F(OperationsTest, EachOperationOnTheWire) {
     EXPECT_TRUE(nonce);
     EXPECT_EQ(token, session);
   }
-  EXPECT_EQ(str(service->getPlayerName()), "Zoë");
+  EXPECT_EQ(str(service->getPlayerName()), "Zoë 🙂");
 
   // Without a session the Facebook lists still go, without a token.
   service->sessionToken = nullptr;

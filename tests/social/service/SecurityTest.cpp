@@ -188,3 +188,46 @@ TEST_F(SignedExchangeTest, VerifyNeedsTheNonceOnBothSides) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace social_test;
+
+class TlsExchangeTest : public ServiceTest {
+ protected:
+  // Its own stand-in, with TLS, which also serves as the fixture's plain one.
+  static void SetUpTestSuite() { server = tlsServer = new WebService(true); }
+  static void TearDownTestSuite() {
+    delete tlsServer;
+    server = tlsServer = nullptr;
+  }
+  void SetUp() override {
+    ServiceTest::SetUp();
+    service->close();
+    social_SocialService::shutdown();
+    kv_settings s = tlsServer->settings();
+    s.set("social.baseUrl", tlsServer->tlsUrl("/ws/"));
+    service = social_SocialService::create(s, S("c1").get(), S("v1").get(), S("b2").get(), S("c3").get());
+    service->addListener(recorder.get());
+  }
+  void TearDown() override {
+    unsetenv("KV_HTTP_CA_BUNDLE");
+    ServiceTest::TearDown();
+  }
+  static WebService* tlsServer;
+};
+
+WebService* TlsExchangeTest::tlsServer = nullptr;
+
+TEST_F(TlsExchangeTest, TheSignedExchangeRunsOverVerifiedTls) {
+  // Without the run's CA the certificate is not trusted: verification is on.
+  unsetenv("KV_HTTP_CA_BUNDLE");
+  service->login();
+  EXPECT_EQ(next(), social_SocialService::EVENT_LOGIN_FAILED);
+  setenv("KV_HTTP_CA_BUNDLE", tlsServer->caFile().c_str(), 1);
+  service->login();
+  EXPECT_EQ(next(), social_SocialService::EVENT_LOGGED_IN);
+  EXPECT_TRUE(service->isLoggedIn());
+}
+
+}  // namespace
