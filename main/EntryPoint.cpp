@@ -10,6 +10,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/Platform.h"
+#include "main/CommandLine.h"
 #include "main/Hooks.h"
 #include "main/Input.h"
 #include "native/Sandbox.h"
@@ -325,6 +326,7 @@ void kv_sensor_stop(int32_t kind) {
 }
 
 int kv_main(int argc, char** argv) {
+  if (const int status = kv_command_line(argc, argv); status >= 0) return status;
   if (!kv_prepare_sandbox(argc, argv)) return 1;
   int status = 0;
   bool started = false;

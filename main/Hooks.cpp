@@ -1,5 +1,8 @@
 #include "main/Hooks.h"
 
+#include <cstdio>
+#include <string>
+
 #include "framework/audio/Sound.h"
 #include "framework/core/Platform.h"
 #include "framework/gfx/Graphics2D.h"
@@ -20,8 +23,12 @@ void kv_hook_network_start() {
 }
 
 void kv_hook_audio_open() {
-  native_al_open(kvplat_setting("KV_AUDIO", "default").c_str(), &kivo_Sound::initEngine,
-                 {kvplat_fault("alcOpenDevice"), kvplat_fault("alcCreateContext")});
+  const std::string mode = kvplat_setting("KV_AUDIO", "default");
+  native_al_open(mode.c_str(), &kivo_Sound::initEngine, {kvplat_fault("alcOpenDevice"), kvplat_fault("alcCreateContext")});
+  if (!native_al_has_context()) {
+    std::fprintf(stderr, "running without sound: %s\n",
+                 mode == "none" ? "KV_AUDIO is none" : "no sound device could be opened");
+  }
 }
 
 void kv_hook_audio_suspend() { native_al_suspend(); }

@@ -226,6 +226,51 @@ TEST_F(EntryPointTest, AMissingOrDamagedStartupTableStopsStartUpNamingIt) {
   }
 }
 
+// The command line as a user meets it: --help says how to run the program; a mistake is refused
+// with a message and the usage status, before anything starts.
+TEST_F(EntryPointTest, HelpAndMistakesOnTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // in the output
+  } cases[] = {
+      {{"--help"}, 0, "Usage: kvshell [--sandbox DIR]"},
+      {{"-h"}, 0, "KV_HEADLESS=1"},
+      {{"--sandbox", dir.file("sandbox"), "--help"}, 0, "Escape, F2"},
+      {{"--frobnicate"}, 2, "kvshell: unknown option '--frobnicate' (see --help)"},
+      {{"stray"}, 2, "kvshell: unknown argument 'stray' (see --help)"},
+      {{"--sandbox"}, 2, "kvshell: --sandbox needs a folder (see --help)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1", SHELL};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    kvtest::RunResult r = kvtest::runProgram("/bin/sh", args, env("2 exit\n"), dir.file("out.txt"));
+    EXPECT_EQ(r.exitCode, c.status) << c.args[0] << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("create"), std::string::npos) << "nothing started\n" << r.out;
+  }
+}
+
+// Off screen or silent, the program says so once, with the reason.
+TEST_F(EntryPointTest, OneLineSaysWhenNothingShowsOrSounds) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{{"KV_AUDIO", "none"}}, {"drawing off screen: KV_HEADLESS is set", "running without sound: KV_AUDIO is none"}},
+      {{{"KV_HEADLESS", ""}, {"DISPLAY", ""}, {"KV_AUDIO", "default"}, {"KV_FAIL", "alcOpenDevice"}},
+       {"drawing off screen: DISPLAY is not set", "running without sound: no sound device could be opened"}},
+      {{{"KV_AUDIO", "loopback"}}, {"drawing off screen: KV_HEADLESS is set"}},
+  };
+  for (const Case& c : cases) {
+    auto e = env("3 exit\n");
+    for (const auto& [k, v] : c.env) e[k] = v;
+    kvtest::RunResult r = kvtest::runProgram("/bin/sh", {"-c", "exec \"$0\" 2>&1", SHELL}, e, dir.file("out.txt"));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(having(r, {"off screen", "without sound"}), c.lines) << r.out;
+  }
+}
+
 TEST_F(EntryPointTest, BadOrientationFailsStartUp) {
   kvtest::RunResult r = run("5 exit\n", {{"ORIENTATION", "45"}});
   EXPECT_EQ(r.signal, SIGABRT);

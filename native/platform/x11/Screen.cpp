@@ -203,9 +203,14 @@ int screen_create_context(screen_context_t* ctx, int) {
   if (parseSize(kvplat_setting("KV_DISPLAY_SIZE", "1024x600"), size)) std::copy(size, size + 2, c->display.size);
   if (parseSize(kvplat_setting("KV_DISPLAY_MM", "153x90"), mm)) std::copy(mm, mm + 2, c->display.mm);
   c->display.mode = {c->display.size[0], c->display.size[1], 60};
-  if (!kvplat::settingTruthy("KV_HEADLESS") && !kvplat_setting("DISPLAY").empty()) {
+  // One line says why nothing will show on the screen.
+  if (kvplat::settingTruthy("KV_HEADLESS")) {
+    std::fprintf(stderr, "drawing off screen: KV_HEADLESS is set\n");
+  } else if (kvplat_setting("DISPLAY").empty()) {
+    std::fprintf(stderr, "drawing off screen: DISPLAY is not set\n");
+  } else {
     c->x = XOpenDisplay(nullptr);
-    if (!c->x) std::printf("no X display at %s; drawing off screen\n", kvplat_setting("DISPLAY").c_str());
+    if (!c->x) std::fprintf(stderr, "drawing off screen: no X display at %s\n", kvplat_setting("DISPLAY").c_str());
   }
   if (c->x) {
     XSetErrorHandler(onXError);
