@@ -1,0 +1,100 @@
+// The README's two commands, run with stand-ins for the build and test tools on the PATH: they
+// configure the optimised build alike, and the test command ends with one summary line. The
+// fuzzing step (scripts/fuzz.sh) fails on any sanitizer report, not only on a crash: stand-in
+// targets print what the sanitizers print and exit as a recovering run would.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+
+namespace {
+
+int runStep(const kvtest::TempDir& dir, const std::string& says, int status) {
+  dir.write("target", "#!/bin/sh\nprintf '%s\\n' '" + says + "'\nexit " + std::to_string(status) + "\n");
+  chmod(dir.file("target").c_str(), 0755);
+  const std::string command = "bash " + std::string(KV_SOURCE_DIR) + "/scripts/fuzz.sh " + dir.file("target") +
+                              " 1 " + dir.file("work") + " " + dir.file("log") + " >/dev/null 2>&1";
+  const int r = std::system(command.c_str());
+  return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+}
+
+TEST(FuzzStep, FailsOnAnySanitizerReport) {
+  kvtest::TempDir dir;
+  struct Case {
+    const char* says;
+    int status;
+    bool fails;
+  } cases[] = {
+      {"Done 1000 runs in 1 second(s)", 0, false},
+      {"x.cpp:3:5: runtime error: signed integer overflow", 0, true},
+      {"SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior x.cpp:3:5", 0, true},
+      {"==1==ERROR: AddressSanitizer: heap-buffer-overflow", 0, true},
+      {"==1==ERROR: LeakSanitizer: detected memory leaks", 0, true},
+      {"Done 1000 runs in 1 second(s)", 1, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runStep(dir, c.says, c.status) != 0, c.fails) << c.says;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs a script of the repository with stand-ins for cmake, ctest and Xvfb first on the PATH;
+// each stand-in logs its arguments. Returns the exit status; the output is in `out`.
+int runWithStandIns(const kvtest::TempDir& dir, const std::string& script, std::string* out) {
+  const std::string bin = dir.file("bin"), log = dir.file("calls.log");
+  std::filesystem::create_directories(bin);
+  auto standIn = [&](const std::string& name, const std::string& body) {
+    const std::string path = bin + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\necho \"" + name + " $*\" >> '" + log + "'\n" + body;
+    chmod(path.c_str(), 0755);
+  };
+  standIn("cmake", "exit 0\n");
+  standIn("Xvfb", "exec sleep 30\n");
+  // The optimised suite passes 5 of 5, the sanitizer suite 4 of 5.
+  standIn("ctest",
+          "case \"$*\" in *build-asan*) echo '80% tests passed, 1 tests failed out of 5'; exit 8 ;; esac\n"
+          "echo '100% tests passed, 0 tests failed out of 5'\n");
+  const std::string command = "env PATH='" + bin + ":" + std::getenv("PATH") +
+                              "' KV_SKIP_SETUP=1 KV_FUZZ_SECONDS=0 bash " + std::string(KV_SOURCE_DIR) + "/scripts/" +
+                              script + " > '" + dir.file("out.txt") + "' 2>&1";
+  const int r = std::system(command.c_str());
+  *out = readAll(dir.file("out.txt"));
+  return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+}
+
+// The cmake lines that configure build/ (the optimised build), as the stand-in logged them.
+std::vector<std::string> optimisedConfigures(const std::string& calls) {
+  std::vector<std::string> lines;
+  std::istringstream in(calls);
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("cmake -S . -B build ") == 0) lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST(TestCommand, SharesTheGamesBuildAndEndsWithOneSummaryLine) {
+  kvtest::TempDir game, tests;
+  std::string out;
+  runWithStandIns(game, "run-game.sh", &out);
+  const std::vector<std::string> gameConfigures = optimisedConfigures(readAll(game.file("calls.log")));
+  ASSERT_EQ(gameConfigures.size(), 1u) << out;
+  EXPECT_EQ(runWithStandIns(tests, "test.sh", &out), 1) << out;
+  EXPECT_EQ(optimisedConfigures(readAll(tests.file("calls.log"))), gameConfigures);
+  const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
+  EXPECT_EQ(last,
+            "== summary: sanitizer build 4 passed, 1 failed; optimised build 5 passed, 0 failed; fuzzing skipped\n")
+      << out;
+}
+
+}  // namespace
