@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/RunProgram.h"
+#include "tools/art/FontBaker.h"
 
 namespace {
 
@@ -95,6 +96,31 @@ TEST(TestCommand, SharesTheGamesBuildAndEndsWithOneSummaryLine) {
   EXPECT_EQ(last,
             "== summary: sanitizer build 4 passed, 1 failed; optimised build 5 passed, 0 failed; fuzzing skipped\n")
       << out;
+}
+
+// Run from a folder holding a copy of the content with one fault for each tool, the content
+// tools name the faulty file by a path that opens from there.
+TEST(ContentTools, ErrorsNameTheFileFromWhereTheToolRuns) {
+  kvtest::TempDir dir;
+  std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/content", dir.file("content"),
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(dir.file("content/datums/broken.yaml")) << "broken:\n  class: NoSuchClass\n";
+  std::ofstream(dir.file("content/art/sprites.yaml"), std::ios::app) << "lost:\n  frames:\n    - {region: no.such.image}\n";
+  struct Tool {
+    std::string command;
+    const char* file;
+  } tools[] = {
+      {std::string(KV_BINARY_DIR) + "/tools/compiler/contentc check content", "content/datums/broken.yaml:"},
+      {std::string(KV_BINARY_DIR) + "/tools/art/artc check content --fonts " + art::DEJAVU_FOLDER,
+       "content/art/sprites.yaml:"},
+  };
+  for (const Tool& t : tools) {
+    const int r = std::system(("cd '" + dir.path() + "' && " + t.command + " > out.txt 2>&1").c_str());
+    const std::string out = readAll(dir.file("out.txt"));
+    EXPECT_NE(r, 0) << t.command;
+    EXPECT_EQ(out.rfind(t.file, 0), 0u) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file(out.substr(0, out.find(':'))))) << out;
+  }
 }
 
 }  // namespace

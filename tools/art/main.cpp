@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/art/ArtBuild.h"
+#include "tools/compiler/Content.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> errors;
   art::ArtOutput out;
   if (!art::buildArt(args[1], fonts, out, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", contentc::inContentFolder(args[1], e).c_str());
     std::fprintf(stderr, "artc: %zu error(s); nothing written\n", errors.size());
     return 1;
   }

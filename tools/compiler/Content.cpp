@@ -109,6 +109,13 @@ void parseTranslation(const SourceFile& file, const std::string& language, const
 
 }  // namespace
 
+std::string inContentFolder(const std::string& folder, const std::string& error) {
+  // Only a source named inside the folder: "datums/curves.yaml:3: ...".
+  const std::string file = error.substr(0, error.find(':'));
+  if (file.empty() || file[0] == '/' || file.size() < 5 || file.compare(file.size() - 5, 5, ".yaml") != 0) return error;
+  return (std::filesystem::path(folder) / error).generic_string();
+}
+
 std::vector<SourceFile> readContentFolder(const std::string& folder, std::vector<std::string>& errors) {
   std::vector<SourceFile> files;
   std::error_code ec;

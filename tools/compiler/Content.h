@@ -52,6 +52,9 @@ struct Content {
 
 // Reads every .yaml file of the folder (relative paths, in name order).
 std::vector<SourceFile> readContentFolder(const std::string& folder, std::vector<std::string>& errors);
+// An error that names a source inside the content folder, led by the folder as the tool was
+// given it, so that the line opens from where the tool runs (the build: the repository root).
+std::string inContentFolder(const std::string& folder, const std::string& error);
 Content parseContent(std::vector<SourceFile> files, std::vector<std::string>& errors);
 
 }  // namespace contentc

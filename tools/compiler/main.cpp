@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/compiler/Compiler.h"
+#include "tools/compiler/Content.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ int usage() {
   return 2;
 }
 
-int report(const std::vector<std::string>& errors) {
-  for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+int report(const std::string& folder, const std::vector<std::string>& errors) {
+  for (const std::string& e : errors) std::fprintf(stderr, "%s\n", contentc::inContentFolder(folder, e).c_str());
   std::fprintf(stderr, "contentc: %zu error(s); nothing written\n", errors.size());
   return 1;
 }
@@ -52,17 +53,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> errors;
   std::vector<contentc::SourceFile> files = contentc::readContentFolder(args[1], errors);
   contentc::Content content = contentc::parseContent(std::move(files), errors);
-  if (!errors.empty()) return report(errors);
+  if (!errors.empty()) return report(args[1], errors);
   std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::standard(), errors);
-  if (!output) return report(errors);
-  if (command == "build" && !contentc::writeOutput(*output, args[2], manifest, index, errors)) return report(errors);
+  if (!output) return report(args[1], errors);
+  if (command == "build" && !contentc::writeOutput(*output, args[2], manifest, index, errors)) return report(args[1], errors);
   if (command == "check" && args.size() == 3) {
     for (const auto& [name, bytes] : output->assets) {
       std::ifstream in(args[2] + "/" + name, std::ios::binary);
       std::vector<uint8_t> onDisk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       if (onDisk != bytes) errors.push_back(args[2] + "/" + name + ": differs from what the sources give");
     }
-    if (!errors.empty()) return report(errors);
+    if (!errors.empty()) return report(args[1], errors);
   }
   return 0;
 }
