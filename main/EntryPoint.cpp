@@ -1,6 +1,8 @@
 #include "main/EntryPoint.h"
 
 #include <EGL/egl.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -270,6 +272,18 @@ void startup() {
   paymentservice_get_domain();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under LeakSanitizer: the graphics driver that eglTerminate would unload leaves blocks whose
+// stacks could no longer be named, nor suppressed by library. Every library loaded now stays.
+int pinLibrary(struct dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+void keepLibrariesLoaded() { dl_iterate_phdr(pinLibrary, nullptr); }
+#else
+void keepLibrariesLoaded() {}
+#endif
+
 void shutdown() {
   kv_app_pause();
   if (kivo_Application* a = kivo_Platform::application.get()) a->onExit();
@@ -280,6 +294,7 @@ void shutdown() {
   eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(state.display, state.context);
   if (state.surface != EGL_NO_SURFACE) eglDestroySurface(state.display, state.surface);
+  keepLibrariesLoaded();
   eglTerminate(state.display);
   state.surface = EGL_NO_SURFACE;
   state.context = EGL_NO_CONTEXT;

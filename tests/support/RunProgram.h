@@ -54,13 +54,12 @@ class TempDir {
   std::string path_;
 };
 
-// For a child that runs the whole GL stack under the sanitizers: the driver that eglTerminate
-// unloads leaves blocks behind that LeakSanitizer can no longer attribute (nor suppress), so
-// leak checking is off there; every other check stays on. Our own classes are leak-checked by
-// the unit tests.
+// For a child that runs the whole GL stack under the sanitizers: the same checks as the test
+// itself, leaks included (the program keeps the graphics driver loaded under the sanitizer, so
+// the driver's own blocks are suppressed by library in tests/lsan.supp).
 inline std::string childSanitizerOptions() {
   const char* v = std::getenv("ASAN_OPTIONS");
-  return std::string(v ? v : "") + ":detect_leaks=0";
+  return v ? v : "";
 }
 
 // Starts the program with the environment plus `env` (an empty value removes a variable),
