@@ -98,28 +98,42 @@ TEST(TestCommand, SharesTheGamesBuildAndEndsWithOneSummaryLine) {
       << out;
 }
 
-// Run from a folder holding a copy of the content with one fault for each tool, the content
-// tools name the faulty file by a path that opens from there.
+// Run from a folder holding a copy of the content with a fault, the content tools name the faulty
+// file by a path that opens from there; contentc check also catches what only the art tool
+// knows: references from the data to fonts, sprites, images and sound items.
 TEST(ContentTools, ErrorsNameTheFileFromWhereTheToolRuns) {
-  kvtest::TempDir dir;
-  std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/content", dir.file("content"),
-                        std::filesystem::copy_options::recursive);
-  std::ofstream(dir.file("content/datums/broken.yaml")) << "broken:\n  class: NoSuchClass\n";
-  std::ofstream(dir.file("content/art/sprites.yaml"), std::ios::app) << "lost:\n  frames:\n    - {region: no.such.image}\n";
-  struct Tool {
-    std::string command;
-    const char* file;
-  } tools[] = {
-      {std::string(KV_BINARY_DIR) + "/tools/compiler/contentc check content", "content/datums/broken.yaml:"},
-      {std::string(KV_BINARY_DIR) + "/tools/art/artc check content --fonts " + art::DEJAVU_FOLDER,
-       "content/art/sprites.yaml:"},
+  const std::string contentc = std::string(KV_BINARY_DIR) + "/tools/compiler/contentc check content";
+  const std::string artc = std::string(KV_BINARY_DIR) + "/tools/art/artc check content --fonts " + art::DEJAVU_FOLDER;
+  struct Case {
+    const char* file;  // appended to
+    const char* text;
+    bool replaces;  // the text replaces the file
+    std::vector<std::string> tools;
+    const char* says;
+    const char* about;
+  } cases[] = {
+      {"datums/broken.yaml", "broken:\n  class: NoSuchClass\n", false, {contentc}, "content/datums/broken.yaml:", "NoSuchClass"},
+      {"art/sprites.yaml", "lost:\n  frames:\n    - {region: no.such.image}\n", false, {artc, contentc},
+       "content/art/sprites.yaml:", "no.such.image"},
+      {"datums/sound.yaml", "click:\n  class: SoundEffect\n  soundIndex: 99\n", false, {contentc},
+       "content/datums/sound.yaml:", "soundIndex 99"},
+      {"datums/shape.yaml", "label:\n  class: TextShape\n  font: 40\n", false, {contentc}, "content/datums/shape.yaml:", "font 40"},
+      {"datums/fonts.yaml", "font_manager:\n  class: FontManager\n  bundles:\n    - {languages: [], fonts: {0: 77}}\n",
+       true, {contentc}, "content/datums/fonts.yaml:", "index 77"},
   };
-  for (const Tool& t : tools) {
-    const int r = std::system(("cd '" + dir.path() + "' && " + t.command + " > out.txt 2>&1").c_str());
-    const std::string out = readAll(dir.file("out.txt"));
-    EXPECT_NE(r, 0) << t.command;
-    EXPECT_EQ(out.rfind(t.file, 0), 0u) << out;
-    EXPECT_TRUE(std::filesystem::exists(dir.file(out.substr(0, out.find(':'))))) << out;
+  for (const Case& c : cases) {
+    kvtest::TempDir dir;
+    std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/content", dir.file("content"),
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(dir.file(std::string("content/") + c.file), c.replaces ? std::ios::trunc : std::ios::app) << c.text;
+    for (const std::string& tool : c.tools) {
+      const int r = std::system(("cd '" + dir.path() + "' && " + tool + " > out.txt 2>&1").c_str());
+      const std::string out = readAll(dir.file("out.txt"));
+      EXPECT_NE(r, 0) << tool << " on " << c.file;
+      EXPECT_EQ(out.rfind(c.says, 0), 0u) << tool << "\n" << out;
+      EXPECT_NE(out.find(c.about), std::string::npos) << tool << "\n" << out;
+      EXPECT_TRUE(std::filesystem::exists(dir.file(out.substr(0, out.find(':'))))) << out;
+    }
   }
 }
 

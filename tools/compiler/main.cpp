@@ -1,8 +1,10 @@
 // contentc: the content compiler.
 //   contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE]
-//   contentc check <content folder> [<asset folder>]
+//   contentc check <content folder> [<asset folder>] [--fonts <font folder>]
 // Every source is checked before anything is written; errors go to stderr, one a line. check
-// with an asset folder also reports every compiled file that differs from the folder's copy.
+// also checks the art (so a reference to a font, sprite, image or sound item that does not exist
+// is caught here too), and with an asset folder reports every compiled file that differs from
+// the folder's copy.
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/art/ArtBuild.h"
+#include "tools/art/FontBaker.h"
 #include "tools/compiler/Compiler.h"
 #include "tools/compiler/Content.h"
 
@@ -18,7 +22,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE]\n"
-               "       contentc check <content folder> [<asset folder>]\n");
+               "       contentc check <content folder> [<asset folder>] [--fonts <font folder>]\n");
   return 2;
 }
 
@@ -34,7 +38,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() < 2) return usage();
   const std::string& command = args[0];
-  std::string manifest, index;
+  std::string manifest, index, fonts = art::DEJAVU_FOLDER;
   if (command == "build") {
     if (args.size() < 3) return usage();
     for (size_t i = 3; i < args.size(); i += 2) {
@@ -47,7 +51,17 @@ int main(int argc, char** argv) {
         return usage();
       }
     }
-  } else if (command != "check" || args.size() > 3) {
+  } else if (command == "check") {
+    for (size_t i = 2; i < args.size(); ++i) {
+      if (args[i] == "--fonts") {
+        if (i + 1 >= args.size()) return usage();
+        fonts = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        break;
+      }
+    }
+    if (args.size() > 3) return usage();
+  } else {
     return usage();
   }
   std::vector<std::string> errors;
@@ -57,6 +71,11 @@ int main(int argc, char** argv) {
   std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::standard(), errors);
   if (!output) return report(args[1], errors);
   if (command == "build" && !contentc::writeOutput(*output, args[2], manifest, index, errors)) return report(args[1], errors);
+  if (command == "check") {
+    // The art's own checks, references from the data to the art among them.
+    art::ArtOutput art;
+    if (!art::buildArt(args[1], fonts, art, errors)) return report(args[1], errors);
+  }
   if (command == "check" && args.size() == 3) {
     for (const auto& [name, bytes] : output->assets) {
       std::ifstream in(args[2] + "/" + name, std::ios::binary);
