@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,8 +51,8 @@ std::string readAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs a script of the repository with stand-ins for cmake, ctest and Xvfb first on the PATH;
-// each stand-in logs its arguments. Returns the exit status; the output is in `out`.
+// Runs a copy of a script of the repository with stand-ins for cmake, ctest and Xvfb first on the
+// PATH; each stand-in logs its arguments. Returns the exit status; the output is in `out`.
 int runWithStandIns(const kvtest::TempDir& dir, const std::string& script, std::string* out) {
   const std::string bin = dir.file("bin"), log = dir.file("calls.log");
   std::filesystem::create_directories(bin);
@@ -66,9 +67,13 @@ int runWithStandIns(const kvtest::TempDir& dir, const std::string& script, std::
   standIn("ctest",
           "case \"$*\" in *build-asan*) echo '80% tests passed, 1 tests failed out of 5'; exit 8 ;; esac\n"
           "echo '100% tests passed, 0 tests failed out of 5'\n");
+  // The scripts run from a copy, in a tree of their own with nothing built in it.
+  std::filesystem::create_directories(dir.file("tree"));
+  std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/scripts", dir.file("tree/scripts"),
+                        std::filesystem::copy_options::recursive);
   const std::string command = "env PATH='" + bin + ":" + std::getenv("PATH") +
-                              "' KV_SKIP_SETUP=1 KV_FUZZ_SECONDS=0 bash " + std::string(KV_SOURCE_DIR) + "/scripts/" +
-                              script + " > '" + dir.file("out.txt") + "' 2>&1";
+                              "' KV_SKIP_SETUP=1 KV_FUZZ_SECONDS=0 bash " + dir.file("tree/scripts/") + script +
+                              " > '" + dir.file("out.txt") + "' 2>&1";
   const int r = std::system(command.c_str());
   *out = readAll(dir.file("out.txt"));
   return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
@@ -105,27 +110,34 @@ TEST(ContentTools, ErrorsNameTheFileFromWhereTheToolRuns) {
   const std::string contentc = std::string(KV_BINARY_DIR) + "/tools/compiler/contentc check content";
   const std::string artc = std::string(KV_BINARY_DIR) + "/tools/art/artc check content --fonts " + art::DEJAVU_FOLDER;
   struct Case {
-    const char* file;  // appended to
-    const char* text;
-    bool replaces;  // the text replaces the file
+    const char* file;
+    const char* text;     // appended to the file, or put in place of `replaced`
+    const char* replaced;
     std::vector<std::string> tools;
     const char* says;
     const char* about;
   } cases[] = {
-      {"datums/broken.yaml", "broken:\n  class: NoSuchClass\n", false, {contentc}, "content/datums/broken.yaml:", "NoSuchClass"},
-      {"art/sprites.yaml", "lost:\n  frames:\n    - {region: no.such.image}\n", false, {artc, contentc},
+      {"datums/broken.yaml", "probe_broken:\n  class: NoSuchClass\n", nullptr, {contentc}, "content/datums/broken.yaml:", "NoSuchClass"},
+      {"art/sprites.yaml", "probe_lost:\n  frames:\n    - {region: no.such.image}\n", nullptr, {artc, contentc},
        "content/art/sprites.yaml:", "no.such.image"},
-      {"datums/sound.yaml", "click:\n  class: SoundEffect\n  soundIndex: 99\n", false, {contentc},
+      {"datums/sound.yaml", "probe_click:\n  class: SoundEffect\n  soundIndex: 99\n", nullptr, {contentc},
        "content/datums/sound.yaml:", "soundIndex 99"},
-      {"datums/shape.yaml", "label:\n  class: TextShape\n  font: 40\n", false, {contentc}, "content/datums/shape.yaml:", "font 40"},
-      {"datums/fonts.yaml", "font_manager:\n  class: FontManager\n  bundles:\n    - {languages: [], fonts: {0: 77}}\n",
-       true, {contentc}, "content/datums/fonts.yaml:", "index 77"},
+      {"datums/shape.yaml", "probe_label:\n  class: TextShape\n  font: 40\n", nullptr, {contentc}, "content/datums/shape.yaml:", "font 40"},
+      {"datums/fonts.yaml", "fonts: {0: 77,", "fonts: {0: 0,", {contentc}, "content/datums/fonts.yaml:", "index 77"},
   };
   for (const Case& c : cases) {
     kvtest::TempDir dir;
     std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/content", dir.file("content"),
                           std::filesystem::copy_options::recursive);
-    std::ofstream(dir.file(std::string("content/") + c.file), c.replaces ? std::ios::trunc : std::ios::app) << c.text;
+    const std::string file = dir.file(std::string("content/") + c.file);
+    std::string text = readAll(file);
+    if (c.replaced) {
+      ASSERT_NE(text.find(c.replaced), std::string::npos) << c.file;
+      text.replace(text.find(c.replaced), std::strlen(c.replaced), c.text);
+    } else {
+      text += c.text;
+    }
+    std::ofstream(file, std::ios::trunc) << text;
     for (const std::string& tool : c.tools) {
       const int r = std::system(("cd '" + dir.path() + "' && " + tool + " > out.txt 2>&1").c_str());
       const std::string out = readAll(dir.file("out.txt"));
