@@ -72,7 +72,7 @@ int runWithStandIns(const kvtest::TempDir& dir, const std::string& script, std::
   std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/scripts", dir.file("tree/scripts"),
                         std::filesystem::copy_options::recursive);
   const std::string command = "env PATH='" + bin + ":" + std::getenv("PATH") +
-                              "' KV_SKIP_SETUP=1 KV_FUZZ_SECONDS=0 bash " + dir.file("tree/scripts/") + script +
+                              "' KV_SKIP_SETUP=1 KV_ONLY=all KV_FUZZ_SECONDS=0 bash " + dir.file("tree/scripts/") + script +
                               " > '" + dir.file("out.txt") + "' 2>&1";
   const int r = std::system(command.c_str());
   *out = readAll(dir.file("out.txt"));
