@@ -111,6 +111,9 @@ class social_SocialService : public kivo_EventSource {
   // Throws lang_RuntimeException for a state that does not read whole; applies nothing then.
   void readState(kivo_util_ByteArrayBuffer* buffer);
   void resetSession();
+  // The same two steps under the names the game's save code may use.
+  void writeState(kivo_util_ByteArrayBuffer* buffer) { saveState(buffer); }
+  void restoreState(kivo_util_ByteArrayBuffer* buffer) { loadState(buffer); }
 
   bool isLoggedIn();
   bool isFacebookReady();

@@ -167,9 +167,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = False
 
-    def __init__(self, context=None):
+    def __init__(self, context=None, handler=None):
         self.context = context
-        super().__init__(("127.0.0.1", 0), Handler)
+        super().__init__(("127.0.0.1", 0), handler or Handler)
 
     def finish_request(self, request, client_address):
         # The handshake runs on the request's thread, so a slow client holds up no other.

@@ -31,14 +31,14 @@ import http.server
 import json
 import re
 import secrets
-import socketserver
-import ssl
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import urllib.parse
+
+import standin  # the HTTP stand-in: its threaded server over plain or TLS sockets, its CA
 
 PARAM = "q"
 NONCE = "nonce"
@@ -281,27 +281,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.reply(404, json.dumps({"error": {"type": "GraphMethodException", "message": "no route"}}))
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-
-    def __init__(self, context=None):
-        self.context = context
-        super().__init__(("127.0.0.1", 0), Handler)
-
-    def finish_request(self, request, client_address):
-        if self.context is not None:
-            try:
-                request.settimeout(10)
-                request = self.context.wrap_socket(request, server_side=True)
-                request.settimeout(None)
-            except (OSError, ssl.SSLError):
-                return
-        super().finish_request(request, client_address)
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def control(out):
     for line in sys.stdin:
         cmd = json.loads(line)
@@ -335,14 +314,13 @@ def control(out):
 
 
 def main():
-    servers = [Server()]
+    servers = [standin.Server(None, Handler)]
     ready = {"port": servers[0].server_address[1], "seed": SEED, "publicKey": public_key_text()}
     folder = None
     if "--tls" in sys.argv[1:]:
-        from standin import make_certificates  # the HTTP stand-in's CA and certificates
         folder = tempfile.TemporaryDirectory()
-        ca, contexts = make_certificates(folder.name)
-        servers.append(Server(contexts["local"]))
+        ca, contexts = standin.make_certificates(folder.name)
+        servers.append(standin.Server(contexts["local"], Handler))
         ready.update({"tlsPort": servers[1].server_address[1], "ca": ca})
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()

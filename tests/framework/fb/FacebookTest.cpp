@@ -11,6 +11,7 @@
 #include "native/Time.h"
 #include "runtime/IllegalStateException.h"
 #include "native/platform/host.h"
+#include "support/EventRecorder.h"
 #include "support/Expect.h"
 #include "support/FakeClock.h"
 #include "support/Pump.h"
@@ -20,19 +21,6 @@
 namespace {
 
 int64_t& fakeNow = fakeClockMillis;
-
-struct Heard {
-  int32_t type;
-  std::string data;  // "<null>" for none
-};
-
-class Recorder : public kivo_Base {
- public:
-  void handleEvent(int32_t type, lang_Object*, lang_Object* event) override {
-    heard.push_back({type, event ? lang_String::valueOf(event)->toUtf8() : "<null>"});
-  }
-  std::vector<Heard> heard;
-};
 
 // Requests in the stand-in's log whose path is this one.
 int countPath(kivo_util_ObjectList* log, const std::string& path) {
@@ -112,7 +100,7 @@ class FacebookTest : public ::testing::Test {
   static WebService* server;
   lang_String__ref appId;
   kivo_fb_GenericService__ref fb;
-  Ref<Recorder> recorder = new Recorder();
+  Ref<EventRecorder> recorder = new EventRecorder();
 };
 
 WebService* FacebookTest::server = nullptr;
@@ -244,7 +232,7 @@ TEST_F(FacebookTest, EveryTokenReplyEndsInExactlyOneEvent) {
     ASSERT_TRUE(settle(1));
     ASSERT_EQ(recorder->heard.size(), 1u);
     EXPECT_EQ(recorder->heard[0].type, c.event);
-    EXPECT_EQ(recorder->heard[0].data, "<null>");
+    EXPECT_EQ(recorder->heard[0].text(), "<null>");
     EXPECT_EQ(fb->busy, 0);
     EXPECT_EQ(fb->isTokenValid(), c.event == kivo_fb_GenericService::EVENT_LOGIN_DONE);
   }
@@ -328,7 +316,7 @@ TEST_F(FacebookTest, MethodAndErrorReplies) {
   EXPECT_EQ(field(entry(log.get(), 0), "body"), "format=json&access_token=T&message=hi+there");
   EXPECT_EQ(field(entry(log.get(), 1), "method"), "GET");
   EXPECT_EQ(recorder->heard[0].type, kivo_fb_GenericService::EVENT_REQUEST_DONE);
-  EXPECT_EQ(recorder->heard[0].data, R"({"id": "post1"})");
+  EXPECT_EQ(recorder->heard[0].text(), R"({"id": "post1"})");
 
   struct Case {
     const char* body;
@@ -350,7 +338,7 @@ TEST_F(FacebookTest, MethodAndErrorReplies) {
     ASSERT_TRUE(settle(1));
     ASSERT_EQ(recorder->heard.size(), 1u);
     EXPECT_EQ(recorder->heard[0].type, kivo_fb_GenericService::EVENT_REQUEST_FAILED);
-    EXPECT_EQ(recorder->heard[0].data, c.failure);
+    EXPECT_EQ(recorder->heard[0].text(), c.failure);
     EXPECT_EQ(fb->getAccessToken() != nullptr, c.tokenKept) << c.body;
   }
 }
@@ -363,8 +351,8 @@ TEST_F(FacebookTest, OverlappingRequestsEachReportTheirOwnBody) {
   fb->request(S("b").get(), S("GET").get(), nullptr, 0);
   ASSERT_TRUE(settle(2));
   ASSERT_EQ(recorder->heard.size(), 2u);
-  EXPECT_EQ(recorder->heard[0].data, "first");
-  EXPECT_EQ(recorder->heard[1].data, "second");
+  EXPECT_EQ(recorder->heard[0].text(), "first");
+  EXPECT_EQ(recorder->heard[1].text(), "second");
 }
 
 TEST_F(FacebookTest, AddressesMustBeSecure) {

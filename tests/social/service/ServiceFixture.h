@@ -12,6 +12,7 @@
 #include "native/Time.h"
 #include "social/service/SecurityUtils.h"
 #include "social/service/SocialService.h"
+#include "support/EventRecorder.h"
 #include "support/Expect.h"
 #include "support/FakeClock.h"
 #include "support/Pump.h"
@@ -20,22 +21,6 @@
 namespace social_test {
 
 inline int64_t& fakeNow = fakeClockMillis;
-
-struct Heard {
-  int32_t type;
-  lang_Object__ref data;
-};
-
-class Recorder : public kivo_Base {
- public:
-  void handleEvent(int32_t type, lang_Object*, lang_Object* event) override { heard.push_back({type, event}); }
-  std::vector<int32_t> types() const {
-    std::vector<int32_t> t;
-    for (const Heard& h : heard) t.push_back(h.type);
-    return t;
-  }
-  std::vector<Heard> heard;
-};
 
 inline const char* DEVICE_ID = "0123456789abcdef0123456789abcdef";
 
@@ -97,7 +82,7 @@ class ServiceTest : public ::testing::Test {
 
   static WebService* server;
   social_SocialService__ref service;
-  Ref<Recorder> recorder = new Recorder();
+  Ref<EventRecorder> recorder = new EventRecorder();
 };
 
 inline WebService* ServiceTest::server = nullptr;
