@@ -142,6 +142,17 @@ void velmarch_Main::onCreate() {
 velmarch_Main::~velmarch_Main() {
   if (instance == this) instance = nullptr;
   // The screens and the data go with the application, while the libraries they reach are loaded.
+  // Their trees hold them (each button listens with its screen), so those go first.
+  for (kivo_Activity* screen :
+       {static_cast<kivo_Activity*>(velmarch_Title::instance), static_cast<kivo_Activity*>(velmarch_Start::instance.get()),
+        velmarch_Start::storyPlaceholder.get(), velmarch_Start::duelPlaceholder.get(),
+        static_cast<kivo_Activity*>(velmarch_Pause::instance.get()), static_cast<kivo_Activity*>(velmarch_Options::instance.get()),
+        static_cast<kivo_Activity*>(velmarch_StagePlaceholder::instance.get()), static_cast<kivo_Activity*>(social_About::instance.get()),
+        static_cast<kivo_Activity*>(social_AgeGate::instance.get()), static_cast<kivo_Activity*>(social_GlobalLeaderboard::instance.get()),
+        static_cast<kivo_Activity*>(social_News::instance.get()), static_cast<kivo_Activity*>(social_Profile::instance.get())}) {
+    if (auto* menu = dynamic_cast<velmarch_MenuActivity*>(screen)) menu->dropTree();
+  }
+  if (social_AgeGate::instance) social_AgeGate::instance->target = nullptr;
   velmarch_Start::instance = nullptr;
   velmarch_Start::storyPlaceholder = nullptr;
   velmarch_Start::duelPlaceholder = nullptr;

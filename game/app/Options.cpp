@@ -129,3 +129,9 @@ void velmarch_Options::handleEvent(int32_t code, lang_Object* source, lang_Objec
     default: break;
   }
 }
+
+void velmarch_Options::dropTree() {
+  musicSlider = nullptr;
+  effectsSlider = nullptr;
+  velmarch_MenuActivity::dropTree();
+}

@@ -34,6 +34,7 @@ class velmarch_Options : public velmarch_MenuActivity {
   void buildContent(kivo_ui_Screen* screen, kivo_ui_Composite* content) override;
   void buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite* parent) override;
   void handleEvent(int32_t code, lang_Object* source, lang_Object* argument) override;
+  void dropTree() override;
 
   static velmarch_Options__ref instance;
   kivo_ui_RangeWidget__ref musicSlider;

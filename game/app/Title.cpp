@@ -131,3 +131,8 @@ void velmarch_Title::updateNewsButton(lang_Object* argument) {
   }
   if (image) newsButton->setBounds(0, 0, image->getWidth() + 16, image->getHeight() + 16);
 }
+
+void velmarch_Title::dropTree() {
+  newsButton = nullptr;
+  velmarch_MenuActivity::dropTree();
+}

@@ -38,6 +38,7 @@ class velmarch_Title : public velmarch_MenuActivity {
   static void updateMusic();
   // Shows the news button (once), flagged while the first news entry is new.
   void updateNewsButton(lang_Object* argument);
+  void dropTree() override;
 
   static velmarch_Title* instance;
   kivo_Sound__ref music;

@@ -138,6 +138,12 @@ void velmarch_MenuActivity::releaseShared() {
   backgroundTransform = nullptr;
 }
 
+void velmarch_MenuActivity::dropTree() {
+  if (busyScreen) busyScreen->setContent(nullptr);
+  busyScreen = nullptr;
+  screen = nullptr;
+}
+
 void velmarch_MenuActivity::playClick() { velmarch_Utils::playClickSound(); }
 
 kivo_ui_Screen__ref velmarch_MenuActivity::buildScreen(velmarch_MenuActivity* activity, int32_t id) {

@@ -163,4 +163,7 @@ class velmarch_MenuActivity : public kivo_Activity {
   static int32_t lastCanvasHeight;
   // Drops the shared background (a new data table, tests).
   static void releaseShared();
+  // Drops the widget tree, whose buttons hold this screen as their listener; the next entry
+  // builds it again. For screens that are let go (the program's end, tests).
+  virtual void dropTree();
 };

@@ -1,0 +1,424 @@
+// The menus over the shipped content, without the main loop: the menu base's tree, layout and
+// busy screen; where each entry of the title, start, pause and options screens leads; and the
+// start-up screen's phases on a clock the test moves.
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/core/ActivityTransition.h"
+#include "framework/core/DatumManager.h"
+#include "framework/core/Platform.h"
+#include "framework/gfx/GfxFixture.h"
+#include "framework/gfx/Graphics2D.h"
+#include "framework/text/FontManager.h"
+#include "framework/ui/ImageWidget.h"
+#include "game/app/Main.h"
+#include "game/app/Options.h"
+#include "game/app/Pause.h"
+#include "game/app/StagePlaceholder.h"
+#include "game/app/Start.h"
+#include "game/app/Startup.h"
+#include "game/app/Title.h"
+#include "game/play/Utils.h"
+#include "main/Assets.h"
+#include "native/Loop.h"
+#include "native/Time.h"
+#include "native/platform/host.h"
+#include "social/About.h"
+#include "social/AgeGate.h"
+#include "social/GlobalLeaderboard.h"
+#include "social/Profile.h"
+#include "support/LoadedAssets.h"
+
+namespace {
+
+int64_t clockMs = 0;
+int fakeClock(struct timeval* now) {
+  now->tv_sec = clockMs / 1000;
+  now->tv_usec = static_cast<suseconds_t>(clockMs % 1000 * 1000);
+  return 0;
+}
+
+class Screens : public kv_test::GfxFixture {
+ protected:
+  void SetUp() override {
+    GfxFixture::SetUp();
+    if (HasFatalFailure()) return;
+    setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
+    // Links are only written down.
+    setenv("KV_INVOKE", "log", 1);
+    std::string pattern = (std::filesystem::temp_directory_path() / "kv-screens-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dataDir = pattern;
+    setenv("KV_DATA_DIR", (pattern + "/").c_str(), 1);
+    kivo_Graphics2D::startup();
+    app = new velmarch_Main();
+    app->setCanvasSize(600, 1024);
+    kivo_util_Assets::load();
+    kivo_util_Assets::loadAllImages();
+    kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
+    velmarch_Utils::setup();
+    kivo_Platform::volumes[0] = kivo_Platform::volumes[1] = 100;
+    velmarch_GameShell::flags = -1;
+  }
+  void TearDown() override {
+    app = nullptr;
+    kivo_Datum::table = nullptr;
+    kv_test::releaseLoadedAssets();
+    kivo_Graphics2D::instance = nullptr;
+    kv_set_wall_clock(nullptr);
+    kv_loop_set_running(false);
+    unsetenv("KV_ASSET_DIR");
+    unsetenv("KV_DATA_DIR");
+    unsetenv("KV_INVOKE");
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+    GfxFixture::TearDown();
+  }
+
+  // Lets a switch run its fade to the end, one frame at a time.
+  void settle() {
+    for (int i = 0; i < 2 * kivo_ActivityTransition::STEPS + 2; ++i) {
+      app->update();
+      ++kivo_Application::currentFrame;
+    }
+  }
+  kivo_Activity* shown() const { return app->activity.get(); }
+  // Fires a widget's event at its screen as a tap would.
+  static void tap(velmarch_MenuActivity* screen, int32_t id, int32_t code = 0) {
+    Ref<kivo_ui_Widget> w = new kivo_ui_Widget();
+    w->setId(id);
+    screen->handleEvent(code, w.get(), nullptr);
+  }
+  // Enters the title as start-up does.
+  velmarch_Title* title() {
+    app->switchActivity(new velmarch_Title());
+    settle();
+    return velmarch_Title::instance;
+  }
+
+  std::string dataDir;
+  Ref<velmarch_Main> app;
+};
+
+TEST_F(Screens, AMenuBuildsItsTreeOnceAndSharesItsLayoutData) {
+  velmarch_Title* t = title();
+  ASSERT_EQ(shown(), t);
+  kivo_ui_Screen__ref first = t->screen;
+  ASSERT_NE(first, nullptr);
+  kivo_ui_Widget* button = dynamic_cast<kivo_ui_Composite*>(first->childAt(0))->childAt(0);
+  t->onLeave();
+  t->onEnter();
+  EXPECT_EQ(t->screen, first);
+  EXPECT_EQ(dynamic_cast<kivo_ui_Composite*>(first->childAt(0))->childAt(0), button);
+  EXPECT_EQ(velmarch_MenuActivity::getLayoutData(1, 4), velmarch_MenuActivity::getLayoutData(1, 4));
+  EXPECT_EQ(velmarch_MenuActivity::cachedLayoutData(2, 3), velmarch_MenuActivity::getLayoutData(2, 3));
+  EXPECT_NE(velmarch_MenuActivity::getLayoutData(1, 4), velmarch_MenuActivity::getLayoutData(4, 1));
+  EXPECT_EQ(velmarch_MenuActivity::getLayoutData(6, 0), kivo_ui_LayoutData::DEFAULT);
+  EXPECT_EQ(velmarch_MenuActivity::getLayoutData(-1, 2), kivo_ui_LayoutData::DEFAULT);
+  EXPECT_NE(velmarch_MenuActivity::backgroundEffect, nullptr) << "datum 147";
+}
+
+TEST_F(Screens, AColumnOfButtonsIsCentredBelowItsTopMargin) {
+  app->setCanvasSize(800, 600);
+  struct {
+    int32_t items, height, minGap, maxGap;
+    int32_t y, total;
+  } rows[] = {
+      {5, 40, 20, 40, 191, 308},  // gap 27
+      {5, 40, 30, 40, 185, 320},  // the smallest gap
+      {3, 40, 20, 40, 245, 200},  // the largest gap
+      {1, 40, 20, 40, 325, 40},   // one item: no gap
+      {0, 40, 20, 40, 345, 0},
+  };
+  for (const auto& r : rows) {
+    kivo_ui_Composite__ref list = new kivo_ui_Composite();
+    for (int i = 0; i < r.items; ++i) list->addChild(new kivo_ui_Widget());
+    velmarch_MenuActivity::layoutColumn(list.get(), 90, 200, r.height, r.minGap, r.maxGap);
+    kivo_Rectangle* b = list->getBounds();
+    EXPECT_EQ(b->y, r.y) << r.items << " items";
+    EXPECT_EQ(b->height, r.total) << r.items << " items";
+    EXPECT_EQ(b->width, 800);
+  }
+  EXPECT_EQ(velmarch_MenuActivity::percentOfCanvasWidth(50), 400);
+}
+
+TEST_F(Screens, ABlockingBusyScreenHoldsBackForItsFramesAndAPlainOneLetsItThrough) {
+  velmarch_Title* t = title();
+  velmarch_Start* start = velmarch_Start::instance.get();
+  app->pushActivity(start);
+  settle();
+  ASSERT_EQ(shown(), start);
+  start->showBusy(lang_String::fromUtf8("Wait"), 1);
+  EXPECT_EQ(start->screen, start->busyScreen);
+  start->keyReleased(kivo_Activity::KEY_BACK, 0);
+  settle();
+  EXPECT_EQ(shown(), start) << "back is held";
+  kivo_Application::currentFrame = start->busyUntilFrame;
+  start->keyReleased(kivo_Activity::KEY_BACK, 0);
+  settle();
+  EXPECT_EQ(shown(), t) << "after 500 frames back works";
+
+  struct Listener : velmarch_Start {
+    void handleEvent(int32_t code, lang_Object* source, lang_Object*) override {
+      if (source == busyScreen.get()) events.push_back(code);
+    }
+    std::vector<int32_t> events;
+  };
+  Ref<Listener> plain = new Listener();
+  plain->onEnter();
+  plain->showBusy(lang_String::fromUtf8("Tap"), 1);
+  plain->touchDown(10, 10);
+  plain->touchUp(10, 10);
+  EXPECT_TRUE(plain->events.empty()) << "a blocking busy screen fires nothing";
+  plain->showBusy(lang_String::fromUtf8("Tap"), 0);
+  plain->touchDown(10, 10);
+  plain->touchUp(10, 10);
+  plain->keyReleased(kivo_Activity::KEY_UP, 0);
+  EXPECT_EQ(plain->events, (std::vector<int32_t>{1, 1}));
+  plain->hideBusy();
+  EXPECT_NE(plain->screen, plain->busyScreen);
+  plain->dropTree();
+}
+
+TEST_F(Screens, EachTitleEntryLeadsWhereItShould) {
+  velmarch_Title* t = title();
+  struct {
+    int32_t id;
+    kivo_Activity* (*target)();
+  } rows[] = {
+      {velmarch_Title::START, [] { return static_cast<kivo_Activity*>(velmarch_Start::instance.get()); }},
+      {velmarch_Title::OPTIONS, [] { return static_cast<kivo_Activity*>(velmarch_Options::instance.get()); }},
+      {velmarch_Title::LEADERBOARD, [] { return static_cast<kivo_Activity*>(social_GlobalLeaderboard::getInstance()); }},
+      {velmarch_Title::ABOUT, [] { return static_cast<kivo_Activity*>(social_About::getInstance()); }},
+  };
+  for (const auto& r : rows) {
+    tap(t, r.id);
+    settle();
+    EXPECT_EQ(shown(), r.target()) << r.id;
+    EXPECT_EQ(shown()->backActivity.get(), t) << r.id;
+    shown()->keyReleased(kivo_Activity::KEY_BACK, 0);
+    settle();
+    ASSERT_EQ(shown(), t) << r.id;
+  }
+  const size_t links = kvplat_invoked_links().size();
+  for (int32_t id : {velmarch_Title::LINK, 5, 7, 99}) {
+    tap(t, id);
+    settle();
+    EXPECT_EQ(shown(), t) << id;
+  }
+  ASSERT_EQ(kvplat_invoked_links().size(), links + 1);
+  EXPECT_EQ(kvplat_invoked_links().back(), "https://www.velmarch.invalid/");
+  EXPECT_EQ(t->newsButton, nullptr) << "no news yet";
+  kv_loop_set_running(true);
+  tap(t, velmarch_Title::QUIT);
+  EXPECT_FALSE(kv_loop_running()) << "8 quits from the title";
+}
+
+TEST_F(Screens, StartAndPauseLeadWhereTheirEntriesSay) {
+  velmarch_Title* t = title();
+  velmarch_Start* start = velmarch_Start::instance.get();
+  app->pushActivity(start);
+  settle();
+  tap(start, velmarch_Start::TUTORIAL);
+  settle();
+  velmarch_StagePlaceholder* stage = velmarch_StagePlaceholder::instance.get();
+  ASSERT_EQ(shown(), stage);
+  EXPECT_EQ(stage->backActivity.get(), start);
+  velmarch_Pause* pause = velmarch_Pause::instance.get();
+  struct {
+    int32_t id;
+    kivo_Activity* expected;
+    int32_t restarts;
+  } rows[] = {
+      {velmarch_Pause::CONTINUE, stage, 0},
+      {velmarch_Pause::RESTART, stage, 1},
+      {velmarch_Pause::OPTIONS, velmarch_Options::instance.get(), 1},
+  };
+  for (const auto& r : rows) {
+    stage->keyReleased(kivo_Activity::KEY_BACK, 0);
+    settle();
+    ASSERT_EQ(shown(), pause) << "the stage's back pauses";
+    EXPECT_EQ(pause->backActivity.get(), stage);
+    tap(pause, r.id);
+    settle();
+    EXPECT_EQ(shown(), r.expected) << r.id;
+    EXPECT_EQ(stage->restarts, r.restarts) << r.id;
+  }
+  // Options opened from the pause go back to it; back on the pause continues; quit leaves for
+  // the screen the stage came from, not the pause's.
+  shown()->keyReleased(kivo_Activity::KEY_BACK, 0);
+  settle();
+  ASSERT_EQ(shown(), pause);
+  pause->keyReleased(kivo_Activity::KEY_BACK, 0);
+  settle();
+  ASSERT_EQ(shown(), stage);
+  stage->keyReleased(kivo_Activity::KEY_BACK, 0);
+  settle();
+  tap(pause, velmarch_Pause::QUIT);
+  settle();
+  EXPECT_EQ(shown(), start);
+  for (int32_t id : {velmarch_Start::STORY, velmarch_Start::DUEL}) {
+    tap(start, id);
+    settle();
+    EXPECT_NE(shown(), start) << id;
+    EXPECT_EQ(shown()->backActivity.get(), start) << id;
+    shown()->keyReleased(kivo_Activity::KEY_BACK, 0);
+    settle();
+    ASSERT_EQ(shown(), start) << id;
+  }
+  tap(start, velmarch_Start::BACK);
+  settle();
+  EXPECT_EQ(shown(), t);
+}
+
+TEST_F(Screens, TheOptionsSetTheVolumesInTensAndEnteringSetsNothing) {
+  title();
+  velmarch_Options* options = velmarch_Options::instance.get();
+  kivo_Platform::volumes[0] = 55;
+  kivo_Platform::volumes[1] = 100;
+  for (int i = 0; i < 2; ++i) {
+    options->onEnter();
+    EXPECT_EQ(options->musicSlider->getValue(), 5);
+    EXPECT_EQ(kivo_Platform::volumes[0], 55) << "entering changes no volume";
+  }
+  struct {
+    int32_t id, code;
+    int32_t music, effects;
+  } rows[] = {
+      {velmarch_Options::MUSIC_SLIDER, 3, 30, 100},  {velmarch_Options::EFFECTS_SLIDER, 7, 30, 70},
+      {velmarch_Options::MUSIC_MIN, 0, 0, 70},        {velmarch_Options::EFFECTS_MIN, 0, 0, 0},
+      {velmarch_Options::MUSIC_MAX, 0, 100, 0},       {velmarch_Options::EFFECTS_MAX, 0, 100, 100},
+  };
+  for (const auto& r : rows) {
+    if (r.id == velmarch_Options::MUSIC_SLIDER || r.id == velmarch_Options::EFFECTS_SLIDER) {
+      (r.id == velmarch_Options::MUSIC_SLIDER ? options->musicSlider : options->effectsSlider)->setValue(r.code);
+    } else {
+      tap(options, r.id);
+    }
+    EXPECT_EQ(kivo_Platform::volumes[0], r.music) << r.id;
+    EXPECT_EQ(kivo_Platform::volumes[1], r.effects) << r.id;
+  }
+  tap(options, velmarch_Options::SWITCH, 0);
+  EXPECT_FALSE(velmarch_GameShell::isFlagSet(velmarch_GameShell::OPTION_SWITCH));
+  tap(options, velmarch_Options::SWITCH, 1);
+  EXPECT_TRUE(velmarch_GameShell::isFlagSet(velmarch_GameShell::OPTION_SWITCH));
+}
+
+TEST_F(Screens, EndButtonsNeedACanvasOf621) {
+  for (int32_t width : {620, 621}) {
+    app->setCanvasSize(width, 1024);
+    Ref<velmarch_Options> options = new velmarch_Options();
+    options->onEnter();
+    auto* row = dynamic_cast<kivo_ui_Composite*>(options->musicSlider->getParent());
+    ASSERT_NE(row, nullptr);
+    const bool alone = row->getChildCount() == 2;  // the label and the slider
+    EXPECT_EQ(alone, width == 620) << width;
+    options->dropTree();
+  }
+}
+
+TEST_F(Screens, TheProfileGoesThroughTheAgeGateWhileTheCheckIsPending) {
+  title();
+  velmarch_Options* options = velmarch_Options::instance.get();
+  app->pushActivity(options);
+  settle();
+  tap(options, velmarch_Options::PROFILE);
+  settle();
+  EXPECT_EQ(shown(), social_AgeGate::instance.get());
+  EXPECT_EQ(social_AgeGate::instance->target.get(), social_Profile::getInstance());
+  shown()->keyReleased(kivo_Activity::KEY_BACK, 0);
+  settle();
+  ASSERT_EQ(shown(), options);
+  velmarch_GameShell::setFlag(velmarch_GameShell::AGE_CHECK_PENDING, false);
+  tap(options, velmarch_Options::PROFILE);
+  settle();
+  EXPECT_EQ(shown(), social_Profile::getInstance());
+}
+
+// Start-up with its loading and its switch to the title recorded.
+struct RecordedStartup : velmarch_Startup {
+  bool loadResources() override {
+    ++loads;
+    clockMs += loadMs;
+    return true;
+  }
+  void goToTitle() override { ++titles; }
+  int loads = 0, titles = 0;
+  int64_t loadMs = 0;
+};
+
+TEST_F(Screens, StartUpHoldsTheLogoFadesLoadsInOneFrameAndHoldsThePicture) {
+  kv_set_wall_clock(&fakeClock);
+  for (int64_t loadMs : {0, 5000}) {
+    clockMs = 1000000;
+    Ref<RecordedStartup> s = new RecordedStartup();
+    s->loadMs = loadMs;
+    s->onEnter();
+    EXPECT_EQ(s->state, velmarch_Startup::LOGO);
+    clockMs += 2000;
+    s->update();
+    EXPECT_EQ(s->state, velmarch_Startup::LOGO) << "held until more than 2000 ms";
+    clockMs += 1;
+    s->update();
+    std::vector<int32_t> alphas;
+    while (s->state == velmarch_Startup::FADING && s->nextState == velmarch_Startup::LOADING_PICTURE) {
+      s->update();
+      alphas.push_back(s->state == velmarch_Startup::FADING && s->nextState == velmarch_Startup::LOADING_PICTURE ? s->veilAlpha() : -1);
+    }
+    EXPECT_EQ(alphas, (std::vector<int32_t>{25, 51, 76, 102, 127, 153, 178, 204, 229, 255, -1}));
+    EXPECT_EQ(s->veilAlpha(), 230) << "the picture fades in from its first frame";
+    const int64_t pictureAt = clockMs;
+    int frames = 0;
+    while (s->loads == 0 && frames < 20) {
+      s->update();
+      ++frames;
+    }
+    EXPECT_EQ(frames, 10) << "ten frames of fade-in, the loading in the last";
+    EXPECT_EQ(s->state, velmarch_Startup::HOLDING);
+    EXPECT_TRUE(velmarch_Main::loaded);
+    if (loadMs == 0) {
+      clockMs = pictureAt + 4000;
+      s->update();
+      EXPECT_EQ(s->titles, 0);
+      clockMs += 1;
+    }
+    s->update();
+    EXPECT_EQ(s->titles, 1) << loadMs;
+    EXPECT_EQ(s->state, velmarch_Startup::DONE);
+    s->update();
+    EXPECT_EQ(s->titles, 1);
+    EXPECT_EQ(s->loads, 1);
+  }
+}
+
+TEST_F(Screens, StartUpCentresOrStretchesItsPictures) {
+  // The logo is 512 x 256, the loading picture 128 x 64.
+  struct {
+    int32_t cw, ch, asset, mode;
+    int32_t a, d, tx, ty;
+  } rows[] = {
+      {601, 1023, velmarch_Startup::LOGO_IMAGE, velmarch_Startup::CENTRED, 65536, 65536, 44 << 16, 383 << 16},
+      {300, 200, velmarch_Startup::LOGO_IMAGE, velmarch_Startup::CENTRED, 65536, 65536, -106 << 16, -28 << 16},
+      {600, 1024, velmarch_Startup::LOADING_IMAGE, velmarch_Startup::STRETCHED, 600 * 512, 1024 * 1024, 0, 0},
+  };
+  for (const auto& r : rows) {
+    app->setCanvasSize(r.cw, r.ch);
+    Ref<velmarch_Startup> s = new velmarch_Startup();
+    s->showImage(r.asset, r.mode, 0);
+    ASSERT_NE(s->image, nullptr);
+    EXPECT_EQ(s->transform->a, r.a) << r.cw;
+    EXPECT_EQ(s->transform->d, r.d) << r.cw;
+    EXPECT_EQ(s->transform->tx, r.tx) << r.cw;
+    EXPECT_EQ(s->transform->ty, r.ty) << r.cw;
+    s->onLeave();
+    EXPECT_EQ(s->image, nullptr);
+  }
+}
+
+}  // namespace
