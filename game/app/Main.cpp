@@ -9,34 +9,25 @@
 #include "framework/text/BitmapFont.h"
 #include "framework/text/FontManager.h"
 #include "framework/text/SystemFont.h"
-#include "game/model/AIStrategy.h"
-#include "game/model/Bestiary.h"
-#include "game/model/Card.h"
-#include "game/model/Deck.h"
-#include "game/model/Level.h"
-#include "game/play/Animation.h"
-#include "game/play/ComplexEffect.h"
-#include "game/play/Messages.h"
-#include "game/play/SoundEffect.h"
-#include "game/play/SpriteShape.h"
-#include "game/play/TextShape.h"
-#include "game/play/Utils.h"
-#include "game/screens/Story.h"
 #include "game/app/Options.h"
 #include "game/app/Pause.h"
 #include "game/app/StagePlaceholder.h"
 #include "game/app/Start.h"
 #include "game/app/Startup.h"
 #include "game/app/Title.h"
+#include "game/model/ModelFactory.h"
+#include "game/play/PlayDatums.h"
+#include "game/play/Utils.h"
 #include "game/screens/MenuActivity.h"
+#include "game/screens/Story.h"
 #include "main/Assets.h"
+#include "runtime/IllegalArgumentException.h"
+#include "runtime/IllegalStateException.h"
 #include "social/About.h"
 #include "social/AgeGate.h"
 #include "social/GlobalLeaderboard.h"
 #include "social/News.h"
 #include "social/Profile.h"
-#include "runtime/IllegalArgumentException.h"
-#include "runtime/IllegalStateException.h"
 
 velmarch_Main* velmarch_Main::instance = nullptr;
 velmarch_Storage__ref velmarch_Main::storage;
@@ -111,20 +102,13 @@ kivo_Datum__ref velmarch_Main::createDatum(int32_t classId) {
     case 18: notBuilt(classId, "velmarch_Tutorial");
     case 19: notBuilt(classId, "velmarch_Duel");
     case velmarch_Story::CLASS_ID: return new velmarch_Story();
-    // The game's model.
-    case velmarch_Level::CLASS_ID: return new velmarch_Level();
-    case velmarch_Card::CLASS_ID: return new velmarch_Card();
-    case velmarch_Deck::CLASS_ID: return new velmarch_Deck();
-    case velmarch_Bestiary::CLASS_ID: return new velmarch_Bestiary();
-    case velmarch_AIStrategy::CLASS_ID: return new velmarch_AIStrategy();
-    case velmarch_SoundEffect::CLASS_ID: return new velmarch_SoundEffect();
-    case velmarch_ComplexEffect::CLASS_ID: return new velmarch_ComplexEffect();
-    case velmarch_SpriteShape::CLASS_ID: return new velmarch_SpriteShape();
-    case velmarch_TextShape::CLASS_ID: return new velmarch_TextShape();
-    case velmarch_Animation::CLASS_ID: return new velmarch_Animation();
-    case velmarch_Messages::CLASS_ID: return new velmarch_Messages();
-    default: unknownClass(classId);
+    default: break;
   }
+  // The model's classes (21 to 25), then the play library's (26, 27, 29, 31, 32, 33), each
+  // table naming its own.
+  if (kivo_Datum__ref made = velmarch_ModelFactory::create(classId)) return made;
+  if (kivo_Datum__ref made = velmarch_PlayDatums::create(classId)) return made;
+  unknownClass(classId);
 }
 
 void velmarch_Main::onCreate() {
