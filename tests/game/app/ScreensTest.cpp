@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/ActivityTransition.h"
+#include "runtime/Boolean.h"
 #include "framework/core/DatumManager.h"
 #include "framework/core/Platform.h"
 #include "framework/gfx/GfxFixture.h"
@@ -31,6 +32,7 @@
 #include "native/platform/host.h"
 #include "social/About.h"
 #include "social/AgeGate.h"
+#include "social/News.h"
 #include "social/GlobalLeaderboard.h"
 #include "social/Profile.h"
 #include "support/LoadedAssets.h"
@@ -339,6 +341,72 @@ TEST_F(Screens, TheProfileGoesThroughTheAgeGateWhileTheCheckIsPending) {
   tap(options, velmarch_Options::PROFILE);
   settle();
   EXPECT_EQ(shown(), social_Profile::getInstance());
+}
+
+std::vector<std::string> sounds;
+
+struct RecordedSound : kivo_Sound {
+  explicit RecordedSound(std::string n) : name(std::move(n)) {}
+  void play() override { sounds.push_back("play " + name); }
+  void stop() override { sounds.push_back("stop " + name); }
+  std::string name;
+};
+
+TEST_F(Screens, TheTitleMusicFollowsTheMusicVolumeWhenTheOptionsClose) {
+  sounds.clear();
+  const kivo_util_Assets::SoundMaker saved = kivo_util_Assets::soundMaker;
+  kivo_util_Assets::soundMaker = [](bool effect, lang_String* name) -> kivo_Sound__ref {
+    return effect ? nullptr : new RecordedSound(name->toUtf8());
+  };
+  velmarch_Title* t = title();
+  ASSERT_NE(t->music, nullptr);
+  EXPECT_TRUE(t->music->isLooping());
+  EXPECT_EQ(sounds, std::vector<std::string>{"play title.ogg"});
+  velmarch_Options* options = velmarch_Options::instance.get();
+  app->pushActivity(options);
+  settle();
+  tap(options, velmarch_Options::MUSIC_MIN);
+  tap(options, velmarch_Options::BACK);
+  settle();
+  EXPECT_EQ(shown(), t);
+  EXPECT_EQ(sounds.back(), "stop title.ogg");
+  app->pushActivity(options);
+  settle();
+  options->musicSlider->setValue(1);
+  options->keyReleased(kivo_Activity::KEY_BACK, 0);
+  EXPECT_EQ(sounds.back(), "play title.ogg");
+  kivo_util_Assets::soundMaker = saved;
+}
+
+TEST_F(Screens, TheNewsButtonComesWithTheFirstNewsAndShowsWhetherItIsNew) {
+  velmarch_Title* t = title();
+  EXPECT_EQ(t->newsButton, nullptr);
+  auto news = [](bool fresh) {
+    ArrayRef<lang_Object__ref> entries = Array<lang_Object__ref>::make(1);
+    (*entries)[0] = fresh ? lang_Boolean::TRUE : lang_Boolean::FALSE;
+    social_News::getInstance()->fireEvent(social_News::EVENT_UPDATED, entries.get());
+  };
+  news(false);
+  kivo_ui_Item__ref button = t->newsButton;
+  ASSERT_NE(button, nullptr);
+  auto region = [&] {
+    kivo_Image__ref img = dynamic_cast<kivo_ui_ImageWidget*>(button->childAt(0))->getImage();
+    return std::make_pair(img->getX(), img->getY());
+  };
+  const kivo_Image__ref plain = kivo_util_Assets::getRegionImage(velmarch_Title::NEWS_IMAGE);
+  const kivo_Image__ref flagged = kivo_util_Assets::getRegionImage(velmarch_Title::NEWS_FLAGGED_IMAGE);
+  EXPECT_EQ(region(), std::make_pair(plain->getX(), plain->getY()));
+  EXPECT_EQ(button->getBounds()->width, plain->getWidth() + 16);
+  news(true);
+  EXPECT_EQ(t->newsButton, button) << "made once";
+  EXPECT_EQ(region(), std::make_pair(flagged->getX(), flagged->getY()));
+  // An event without entries is news that is not new.
+  social_News::getInstance()->fireEvent(social_News::EVENT_UPDATED, nullptr);
+  EXPECT_EQ(t->newsButton, button);
+  EXPECT_EQ(region(), std::make_pair(plain->getX(), plain->getY()));
+  tap(t, velmarch_Title::NEWS);
+  settle();
+  EXPECT_EQ(shown(), social_News::getInstance());
 }
 
 // Start-up with its loading and its switch to the title recorded.
