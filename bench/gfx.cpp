@@ -1,5 +1,9 @@
-// CPU cost of drawing a frame of N textured quads through the GL state cache, with the quads'
-// vertex data rewritten every frame or left alone. Renders into an off-screen pbuffer.
+// CPU cost of drawing a frame of N textured quads from one atlas page through the GL state cache,
+// drawn one call per quad (second argument 0) or gathered into batches (1), with the quads'
+// vertex data rewritten every frame or left alone. Renders into an off-screen pbuffer with
+// Mesa's software renderer, which rasterises on threads of its own: "Frame" counts the CPU time
+// of the whole process until the frame is finished, "Submit" only the main thread's (the
+// framework and the GL front end, the rasterising left out). draws = GL draw calls per frame.
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -52,8 +56,10 @@ struct Scene {
   }
 };
 
-void drawFrame(Scene& s, bool rewrite) {
-  kivo_Graphics3D::instance->clear(0xFF000000);
+void drawFrame(Scene& s, bool rewrite, bool batched, bool finish = true) {
+  kivo_Graphics3D* g3d = kivo_Graphics3D::instance.get();
+  g3d->clear(0xFF000000);
+  if (batched) g3d->beginBatch();
   int i = 0;
   for (const kivo_Image__ref& sprite : s.sprites) {
     if (rewrite) sprite->setRegion(sprite->getX(), sprite->getY(), 8, 8, s.page->getTexture().get());
@@ -63,22 +69,39 @@ void drawFrame(Scene& s, bool rewrite) {
   }
   // A fade veil over the frame, as a transition draws it.
   kivo_Platform::graphicsHooks.fillCanvas(0x40000000);
-  glFinish();
+  if (batched) g3d->endBatch();
+  if (finish) glFinish();
 }
 
-void BM_FrameOfQuads(benchmark::State& state) {
+void frames(benchmark::State& state, bool rewrite) {
   Scene scene(static_cast<int>(state.range(0)));
-  for (auto _ : state) drawFrame(scene, false);
+  const bool batched = state.range(1) != 0;
+  drawFrame(scene, rewrite, batched);
+  const int64_t before = native_gl_draw_calls();
+  for (auto _ : state) drawFrame(scene, rewrite, batched);
+  state.counters["draws"] = static_cast<double>(native_gl_draw_calls() - before) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FrameOfQuads)->Arg(16)->Arg(256)->Arg(2048);
 
-void BM_FrameOfQuadsRewritingVertices(benchmark::State& state) {
+void BM_FrameOfQuads(benchmark::State& state) { frames(state, false); }
+BENCHMARK(BM_FrameOfQuads)->ArgsProduct({{16, 256, 2048}, {0, 1}})->MeasureProcessCPUTime();
+
+void BM_FrameOfQuadsRewritingVertices(benchmark::State& state) { frames(state, true); }
+BENCHMARK(BM_FrameOfQuadsRewritingVertices)->ArgsProduct({{16, 256, 2048}, {0, 1}})->MeasureProcessCPUTime();
+
+// The main thread alone; the finish of each frame is left out of the timing.
+void BM_SubmitFrameOfQuads(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
-  for (auto _ : state) drawFrame(scene, true);
+  const bool batched = state.range(1) != 0;
+  for (auto _ : state) {
+    drawFrame(scene, false, batched, false);
+    state.PauseTiming();
+    glFinish();
+    state.ResumeTiming();
+  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FrameOfQuadsRewritingVertices)->Arg(16)->Arg(256)->Arg(2048);
+BENCHMARK(BM_SubmitFrameOfQuads)->ArgsProduct({{256, 2048}, {0, 1}});
 
 // The cache alone: repeated state that must cost no GL call.
 void BM_UnchangedStateSetters(benchmark::State& state) {

@@ -43,6 +43,15 @@ void kivo_Application::update() {
 }
 
 void kivo_Application::draw() {
+  // Whatever the activity gathers reaches GL before the frame is swapped or captured.
+  struct Frame {
+    Frame() {
+      if (kivo_Platform::graphicsHooks.beginFrame) kivo_Platform::graphicsHooks.beginFrame();
+    }
+    ~Frame() {
+      if (kivo_Platform::graphicsHooks.endFrame) kivo_Platform::graphicsHooks.endFrame();
+    }
+  } frame;
   if (kivo_Activity__ref a = activity) a->draw();
 }
 

@@ -18,6 +18,9 @@ struct kivo_GraphicsHooks {
   void (*setProjection)(int32_t canvasWidth, int32_t canvasHeight) = nullptr;
   // Fills the whole canvas with the colour (ARGB), blended.
   void (*fillCanvas)(int32_t argb) = nullptr;
+  // Around the activity's drawing of a frame: draws may be gathered in between.
+  void (*beginFrame)() = nullptr;
+  void (*endFrame)() = nullptr;
   // Bitmap fonts antialias when the canvas is scaled.
   void (*setForceAntialias)(bool on) = nullptr;
 };

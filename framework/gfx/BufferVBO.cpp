@@ -74,6 +74,13 @@ uint32_t kivo_BufferVBO::boundName(int32_t target) noexcept {
   return cached ? *cached : 0;
 }
 
+void kivo_BufferVBO::unbind(int32_t target) {
+  uint32_t* cached = cache_for(target);
+  if (!cached || *cached == 0) return;
+  native_gl_bind_buffer(target, 0);
+  *cached = 0;
+}
+
 void kivo_BufferVBO::forgetName(uint32_t name) noexcept {
   if (boundArray == name) boundArray = 0;
   if (boundElements == name) boundElements = 0;

@@ -27,6 +27,8 @@ class kivo_BufferVBO : public kivo_Buffer {
 
   // The name last bound to a target (0 for an unknown target).
   static uint32_t boundName(int32_t target) noexcept;
+  // Binds nothing to the target when the cache says a buffer is bound.
+  static void unbind(int32_t target);
   // Drops a deleted name from the bind cache.
   static void forgetName(uint32_t name) noexcept;
   // Forgets every binding, for a fresh GL context.

@@ -50,6 +50,12 @@ void kivo_Graphics2D::startup() {
     instance->fillRect(0, 0, kivo_Application::canvasWidth, kivo_Application::canvasHeight);
     g3d->setBlending(blending);
   };
+  kivo_Platform::graphicsHooks.beginFrame = [] {
+    if (kivo_Graphics3D::instance) kivo_Graphics3D::instance->beginBatch();
+  };
+  kivo_Platform::graphicsHooks.endFrame = [] {
+    if (kivo_Graphics3D::instance) kivo_Graphics3D::instance->endBatch();
+  };
 }
 
 kivo_Graphics2D::kivo_Graphics2D()
@@ -57,7 +63,8 @@ kivo_Graphics2D::kivo_Graphics2D()
       clipRect(new kivo_Rectangle()),
       screenRect(new kivo_Rectangle(0, 0, kivo_Platform::screenWidth, kivo_Platform::screenHeight)),
       g3d(kivo_Graphics3D::instance) {
-  unitQuad = make_shape(g3d.get(), Array<int32_t>::of({0, 0, ONE, 0, 0, ONE, ONE, ONE}));
+  unitQuadData = Array<int32_t>::of({0, 0, ONE, 0, 0, ONE, ONE, ONE});
+  unitQuad = make_shape(g3d.get(), unitQuadData);
   unitLine = make_shape(g3d.get(), Array<int32_t>::of({0, 0, ONE, 0}));
   ArrayRef<int32_t> circle = Array<int32_t>::make((CIRCLE_SEGMENTS + 1) * 2);
   const int32_t step = 411776 / CIRCLE_SEGMENTS;
@@ -75,6 +82,10 @@ void kivo_Graphics2D::drawUnitShape(kivo_Buffer* shape, int32_t mode, int32_t co
   // Untextured: a texture left bound by an image draw would tint the shape.
   g3d->bindTexture(nullptr);
   g3d->setTransform(transform.get());
+  if (shape == unitQuad.get()) {
+    g3d->drawQuad(shape, unitQuadData.get(), 0);
+    return;
+  }
   g3d->setVertexBuffer(shape, 0);
   g3d->drawArrays(mode, 0, count);
 }

@@ -60,6 +60,7 @@ class kivo_Graphics2D : public lang_Object {
   int32_t translateX = 0;
   int32_t translateY = 0;
   kivo_Buffer__ref unitQuad;
+  ArrayRef<int32_t> unitQuadData;
   kivo_Buffer__ref unitLine;
   kivo_Buffer__ref unitCircle;
 };

@@ -1,6 +1,9 @@
 #include "framework/gfx/Graphics3D.h"
 
+#include <cstring>
+
 #include "framework/core/Platform.h"
+#include "framework/gfx/BufferVBO.h"
 #include "native/Services.h"
 #include "native/gl/Graphics.h"
 
@@ -35,6 +38,15 @@ int32_t entry(const int32_t (&table)[N], int32_t i) {
 
 constexpr float FIXED_TO_FLOAT = 1.0f / 65536.0f;
 
+constexpr int32_t GL_TRIANGLES_ = 4, GL_TRIANGLE_STRIP_ = 5, GL_FIXED_ = 0x140C, GL_FLOAT_ = 0x1406,
+                  GL_UNSIGNED_BYTE_ = 0x1401;
+// A batched vertex: x, y (float, placed), u, v (16.16, as the quad had them), r, g, b, a bytes.
+constexpr int32_t BATCH_STRIDE = 20;
+constexpr int32_t BATCH_SLOTS = BATCH_STRIDE / 4;
+constexpr int32_t FIRST_BATCH_QUADS = 64;
+// 16-bit indices reach 65536 vertices.
+constexpr int32_t MAX_BATCH_QUADS = 16384;
+
 }  // namespace
 
 kivo_Graphics3D__ref kivo_Graphics3D::instance;
@@ -56,6 +68,10 @@ kivo_Graphics3D::kivo_Graphics3D()
   rotation->setIdentity();
 }
 
+kivo_Graphics3D::~kivo_Graphics3D() {
+  if (batchQuads > 0) native_gl_set_pending_draws(nullptr);
+}
+
 void kivo_Graphics3D::init() {
   instance = new kivo_Graphics3D();
   instance->initGL();
@@ -75,8 +91,13 @@ void kivo_Graphics3D::initGL() {
 
 void kivo_Graphics3D::setColor(int32_t argb) {
   if (argb == color && !colorInvalid) return;
-  colorInvalid = 0;
   color = argb;
+  if (batching) {
+    // Batched quads carry their colour; a direct draw sends it first.
+    colorInvalid = 1;
+    return;
+  }
+  colorInvalid = 0;
   native_gl_color4ub((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
 }
 
@@ -203,13 +224,24 @@ void kivo_Graphics3D::bindVertices() {
   enabledAttributes = mask;
 }
 
+void kivo_Graphics3D::prepareDirectDraw() {
+  flushBatch();
+  if (!modelViewLoaded) loadModelView();
+  if (colorInvalid) {
+    colorInvalid = 0;
+    native_gl_color4ub((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, (color >> 24) & 0xFF);
+  }
+}
+
 void kivo_Graphics3D::drawArrays(int32_t mode, int32_t first, int32_t count) {
+  if (batching) prepareDirectDraw();
   if (vertexDirty) bindVertices();
   colorInvalid |= enabledAttributes & 4;
   native_gl_draw_arrays(mode, first, count);
 }
 
 void kivo_Graphics3D::drawElements(int32_t mode, int32_t first, int32_t count) {
+  if (batching) prepareDirectDraw();
   if (indexDirty) {
     indexDirty = false;
     if (indexBuffer) indexBuffer->bind();
@@ -222,6 +254,118 @@ void kivo_Graphics3D::drawElements(int32_t mode, int32_t first, int32_t count) {
 
 void kivo_Graphics3D::drawElements(int32_t mode, int32_t first, int32_t count, int32_t, int32_t) {
   drawElements(mode, first, count);
+}
+
+bool kivo_Graphics3D::canBatch(const kivo_VertexFormat* format, bool textured) const noexcept {
+  if (format != kivo_VertexFormat::P2X_T2X.get() && (textured || format != kivo_VertexFormat::P2X.get())) {
+    return false;
+  }
+  // Placed on the CPU in 2D: z and w must come out as 0 and 1.
+  const float* m = modelView->m;
+  return m[8] == 0.0f && m[9] == 0.0f && m[11] == 0.0f && m[12] == 0.0f && m[13] == 0.0f && m[15] == 1.0f;
+}
+
+bool kivo_Graphics3D::batchesQuad(const kivo_Buffer* buffer) const noexcept {
+  return batching && buffer && canBatch(buffer->getFormat(), boundTexture != nullptr);
+}
+
+void kivo_Graphics3D::drawQuad(kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex) {
+  const bool textured = boundTexture != nullptr;
+  const kivo_VertexFormat* format = buffer ? buffer->getFormat() : nullptr;
+  const int32_t ints = format ? format->getStride() / 4 : 0;
+  if (!batching || !data || !canBatch(format, textured) || firstVertex < 0 ||
+      (firstVertex + 4) * ints > data->length) {
+    setVertexBuffer(buffer, 0);
+    drawArrays(GL_TRIANGLE_STRIP_, firstVertex, 4);
+    return;
+  }
+  if (batchQuads > 0 && (textured != batchTextured || batchQuads == MAX_BATCH_QUADS)) flushBatch();
+  if (batchQuads == 0) {
+    batchTextured = textured;
+    native_gl_set_pending_draws(&kivo_Graphics3D::flushPending);
+  }
+  const int32_t needed = (batchQuads + 1) * 4 * BATCH_SLOTS;
+  if (!batchVertices || batchVertices->length < needed) {
+    int32_t quads = batchVertices ? batchVertices->length / (4 * BATCH_SLOTS) : FIRST_BATCH_QUADS / 2;
+    while (quads * 4 * BATCH_SLOTS < needed) quads *= 2;
+    ArrayRef<float> grown = Array<float>::make(quads * 4 * BATCH_SLOTS);
+    if (batchVertices) std::memcpy(grown->data, batchVertices->data, static_cast<size_t>(batchQuads) * 4 * BATCH_STRIDE);
+    batchVertices = grown;
+  }
+  const float* m = modelView->m;
+  const int32_t* src = data->data + firstVertex * ints;
+  const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                           static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24)};
+  auto* out = reinterpret_cast<uint8_t*>(batchVertices->data) + static_cast<size_t>(batchQuads) * 4 * BATCH_STRIDE;
+  for (int32_t k = 0; k < 4; ++k, src += ints, out += BATCH_STRIDE) {
+    const float x = static_cast<float>(src[0]) * FIXED_TO_FLOAT;
+    const float y = static_cast<float>(src[1]) * FIXED_TO_FLOAT;
+    const float placed[2] = {m[0] * x + m[1] * y + m[3], m[4] * x + m[5] * y + m[7]};
+    std::memcpy(out, placed, 8);
+    if (textured) std::memcpy(out + 8, src + 2, 8);
+    std::memcpy(out + 16, rgba, 4);
+  }
+  ++batchQuads;
+}
+
+void kivo_Graphics3D::flushPending() {
+  if (instance) instance->flushBatch();
+}
+
+void kivo_Graphics3D::flushBatch() {
+  if (batchQuads == 0) return;
+  native_gl_set_pending_draws(nullptr);
+  const int32_t quads = batchQuads;
+  batchQuads = 0;
+  if (quads > indexedQuads) {
+    // Two triangles per quad in the order the strip makes them: (0, 1, 2), (2, 1, 3).
+    int32_t n = indexedQuads > 0 ? indexedQuads : FIRST_BATCH_QUADS;
+    while (n < quads) n *= 2;
+    n = n < MAX_BATCH_QUADS ? n : MAX_BATCH_QUADS;
+    batchIndices = Array<float>::make(n * 3);  // six 16-bit indices in three float slots
+    auto* idx = reinterpret_cast<uint16_t*>(batchIndices->data);
+    for (int32_t q = 0; q < n; ++q) {
+      const auto v = static_cast<uint16_t>(4 * q);
+      const uint16_t six[6] = {v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2),
+                               static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 3)};
+      std::memcpy(idx + 6 * q, six, sizeof six);
+    }
+    indexedQuads = n;
+  }
+  // Client arrays: no buffer object may be bound to either target.
+  kivo_BufferVBO::unbind(kivo_Buffer::ARRAY_BUFFER);
+  kivo_BufferVBO::unbind(kivo_Buffer::ELEMENT_ARRAY_BUFFER);
+  if (!identityLoaded) {
+    // Not matrixArray: a flush can start inside a load that has already filled it.
+    static const ArrayRef<float> IDENTITY = Array<float>::of(
+        {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f});
+    native_gl_load_matrix(IDENTITY.get(), 0);
+    identityLoaded = true;
+    modelViewLoaded = false;
+  }
+  Array<float>* v = batchVertices.get();
+  native_gl_vertex_pointer_array(2, GL_FLOAT_, BATCH_STRIDE, v, 0);
+  native_gl_color_pointer_array(4, GL_UNSIGNED_BYTE_, BATCH_STRIDE, v, 16);
+  native_gl_enable_client_state(GL_COLOR_ARRAY_);
+  if (batchTextured) {
+    native_gl_tex_coord_pointer_array(2, GL_FIXED_, BATCH_STRIDE, v, 8);
+    native_gl_enable_client_state(GL_TEXTURE_COORD_ARRAY_);
+  } else {
+    native_gl_disable_client_state(GL_TEXTURE_COORD_ARRAY_);
+  }
+  native_gl_draw_elements_array(GL_TRIANGLES_, 6 * quads, GL_UNSIGNED_SHORT_, batchIndices.get(), 0);
+  // The next direct draw binds its own arrays and buffers again; GL's colour is now undefined.
+  vertexDirty = true;
+  indexDirty = true;
+  colorInvalid = 1;
+}
+
+void kivo_Graphics3D::beginBatch() { batching = true; }
+
+void kivo_Graphics3D::endBatch() {
+  flushBatch();
+  batching = false;
+  prepareDirectDraw();
 }
 
 kivo_Texture__ref kivo_Graphics3D::createTexture(int32_t width, int32_t height, int32_t format) {
@@ -253,7 +397,7 @@ void kivo_Graphics3D::setTranslation(int32_t x, int32_t y) {
   translationMatrix->m[3] = originX + static_cast<float>(x) * FIXED_TO_FLOAT;
   translationMatrix->m[7] = originY + static_cast<float>(y) * FIXED_TO_FLOAT;
   modelView = translationMatrix;
-  loadModelView();
+  modelViewChanged();
 }
 
 void kivo_Graphics3D::setTransform(const kivo_Transform2D* t) {
@@ -265,7 +409,7 @@ void kivo_Graphics3D::setTransform(const kivo_Transform2D* t) {
   m[5] = static_cast<float>(t->d) * FIXED_TO_FLOAT;
   m[7] = originY + static_cast<float>(t->ty) * FIXED_TO_FLOAT;
   modelView = transformMatrix;
-  loadModelView();
+  modelViewChanged();
 }
 
 void kivo_Graphics3D::setMatrix(const kivo_math_Matrix4x* x) {
@@ -273,12 +417,22 @@ void kivo_Graphics3D::setMatrix(const kivo_math_Matrix4x* x) {
   matrix->m[3] += originX;
   matrix->m[7] += originY;
   modelView = matrix;
-  loadModelView();
+  modelViewChanged();
+}
+
+void kivo_Graphics3D::modelViewChanged() {
+  if (batching) {
+    modelViewLoaded = false;
+  } else {
+    loadModelView();
+  }
 }
 
 void kivo_Graphics3D::loadModelView() {
   modelView->toArray(matrixArray.get());
   native_gl_load_matrix(matrixArray.get(), 0);
+  modelViewLoaded = true;
+  identityLoaded = false;
 }
 
 void kivo_Graphics3D::setOrtho(int32_t l, int32_t r, int32_t b, int32_t t, int32_t n, int32_t f) {

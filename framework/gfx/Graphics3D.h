@@ -3,6 +3,11 @@
 // changes (buffers, client arrays, texture, colour, blending, scissor, clear colour) and makes no
 // GL call when a setter's value is unchanged; buffer bindings are applied at the next draw.
 // It assumes it alone changes GL state. Main thread only.
+//
+// Between beginBatch and endBatch (a frame), quads drawn through drawQuad are gathered into one
+// client vertex array, placed by the model-view matrix on the CPU, and drawn by one call when any
+// other GL call comes (a state change, a direct draw, a texture upload) or at endBatch. Colour
+// and model-view changes then reach GL only when a direct draw needs them.
 
 #include "framework/gfx/Buffer.h"
 #include "framework/gfx/Rectangle.h"
@@ -55,6 +60,17 @@ class kivo_Graphics3D : public lang_Object {
   void drawElements(int32_t mode, int32_t first, int32_t count);
   void drawElements(int32_t mode, int32_t first, int32_t count, int32_t lowestVertex, int32_t vertexCount);
 
+  // Draws vertices firstVertex..firstVertex + 3 of a P2X or P2X_T2X buffer as a triangle strip.
+  // `data` holds the buffer's contents (16.16 ints), so the quad can join the batch.
+  void drawQuad(kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex);
+  // True when drawQuad would gather a quad of this buffer now rather than draw from it.
+  bool batchesQuad(const kivo_Buffer* buffer) const noexcept;
+  void beginBatch();
+  // Issues what was gathered and leaves GL's colour and matrices as the setters asked.
+  void endBatch();
+  void flushBatch();
+  bool isBatching() const noexcept { return batching; }
+
   // A texture of that size and format without pixels, its memory booked.
   kivo_Texture__ref createTexture(int32_t width, int32_t height, int32_t format);
 
@@ -90,7 +106,14 @@ class kivo_Graphics3D : public lang_Object {
 
  private:
   kivo_Graphics3D();
+  ~kivo_Graphics3D() override;
   void bindVertices();
+  // Inside a batch: what a direct draw needs of the deferred colour and matrix.
+  void prepareDirectDraw();
+  // Loads the model-view now, or marks it for the next direct draw inside a batch.
+  void modelViewChanged();
+  bool canBatch(const kivo_VertexFormat* format, bool textured) const noexcept;
+  static void flushPending();
 
   lang_String__ref rendererName;
   int32_t indexOffset = 0;
@@ -122,4 +145,14 @@ class kivo_Graphics3D : public lang_Object {
   kivo_math_Matrix4f__ref combined;
   kivo_math_Matrix4f__ref rotation;
   kivo_math_Matrix4f__ref fixedProduct;  // multiplyMatrix's operand, made once
+
+  bool batching = false;
+  // GL holds modelView; GL holds the identity a batch draw loaded.
+  bool modelViewLoaded = true;
+  bool identityLoaded = false;
+  bool batchTextured = false;
+  int32_t batchQuads = 0;
+  int32_t indexedQuads = 0;
+  ArrayRef<float> batchVertices;
+  ArrayRef<float> batchIndices;
 };

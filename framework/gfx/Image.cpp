@@ -1,5 +1,6 @@
 #include "framework/gfx/Image.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/Platform.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t TRIANGLE_STRIP = 5;
 constexpr int32_t INTS_PER_QUAD = 16;
 constexpr int32_t FIRST_CAPACITY = 64;  // quads
 
@@ -19,6 +19,16 @@ kivo_Transform2D__ref& drawTransform() {
 ArrayRef<int32_t> quadData;
 kivo_Buffer__ref quadBuffer;
 int32_t quadCount = 0;
+// Ints of quadData written since the buffer was last updated: [dirtyFirst, dirtyEnd).
+int32_t dirtyFirst = 0;
+int32_t dirtyEnd = 0;
+
+// Batched draws read quadData; the buffer catches up before a draw that reads it.
+void uploadQuads() {
+  if (dirtyEnd <= dirtyFirst) return;
+  quadBuffer->put(dirtyFirst * 4, quadData.get(), dirtyFirst, dirtyEnd - dirtyFirst);
+  dirtyFirst = dirtyEnd = 0;
+}
 
 }  // namespace
 
@@ -80,6 +90,7 @@ int32_t kivo_Image::allocateQuad(kivo_Image* image) {
     quadBuffer->dispose();
     quadBuffer = g3d->createVertexBuffer(kivo_VertexFormat::P2X_T2X.get(), 4 * quadData->length, false);
     quadBuffer->put(0, quadData.get(), 0, quadCount * INTS_PER_QUAD);
+    dirtyFirst = dirtyEnd = 0;
   }
   const int32_t slot = quadCount++;
   image->writeQuad(slot);
@@ -93,7 +104,13 @@ void kivo_Image::writeQuad(int32_t slot) {
     kivo_util_GeometryUtils::putTexCoords(quadData.get(), base + 2, 4, texture->getWidth(), texture->getHeight(), x,
                                           y, width, height);
   }
-  quadBuffer->put(base * 4, quadData.get(), base, INTS_PER_QUAD);
+  if (dirtyEnd <= dirtyFirst) {
+    dirtyFirst = base;
+    dirtyEnd = base + INTS_PER_QUAD;
+  } else {
+    dirtyFirst = std::min(dirtyFirst, base);
+    dirtyEnd = std::max(dirtyEnd, base + INTS_PER_QUAD);
+  }
 }
 
 void kivo_Image::anchorOffset(int32_t anchor, int32_t* dx, int32_t* dy) const noexcept {
@@ -109,8 +126,8 @@ void kivo_Image::drawQuad() {
     kivo_Platform::post(this);
     return;
   }
-  g3d->setVertexBuffer(quadBuffer.get(), 0);
-  g3d->drawArrays(TRIANGLE_STRIP, firstVertex, 4);
+  if (!g3d->batchesQuad(quadBuffer.get())) uploadQuads();
+  g3d->drawQuad(quadBuffer.get(), quadData.get(), firstVertex);
 }
 
 void kivo_Image::drawAt(int32_t px, int32_t py, int32_t anchor) {
@@ -149,11 +166,15 @@ void kivo_Image::drawWithMatrix(const kivo_math_Matrix4x* m) {
   drawQuad();
 }
 
-kivo_Buffer* kivo_Image::getQuadBuffer() noexcept { return quadBuffer.get(); }
+kivo_Buffer* kivo_Image::getQuadBuffer() {
+  if (quadBuffer) uploadQuads();
+  return quadBuffer.get();
+}
 int32_t kivo_Image::getQuadCount() noexcept { return quadCount; }
 
 void kivo_Image::resetQuads() noexcept {
   quadData = nullptr;
   quadBuffer = nullptr;
   quadCount = 0;
+  dirtyFirst = dirtyEnd = 0;
 }

@@ -57,7 +57,7 @@ class kivo_Image : public kivo_Base {
   void drawWithMatrix(const kivo_math_Matrix4x* m);
 
   // The shared quad buffer and its size in quads, for tests and benchmarks.
-  static kivo_Buffer* getQuadBuffer() noexcept;
+  static kivo_Buffer* getQuadBuffer();
   static int32_t getQuadCount() noexcept;
   // Forgets the shared quads (a fresh GL context starts without them).
   static void resetQuads() noexcept;

@@ -14,11 +14,11 @@ ArrayRef<kivo_Sprite__ref> kivo_Sprite::sprites;
 kivo_Transform2D__ref kivo_Sprite::drawTransform = new kivo_Transform2D();
 kivo_Atlas__ref kivo_Sprite::atlas;
 kivo_Buffer__ref kivo_Sprite::vertexBuffer;
+ArrayRef<int32_t> kivo_Sprite::vertexData;
 
 namespace {
 
 const lang_String__ref SPRITE_ATLAS = lang_String::literal(kivo_literals::SPRITE_ATLAS);
-constexpr int32_t TRIANGLE_STRIP = 5;
 
 [[noreturn]] void badSprite(const lang_String* name, const std::string& why) {
   kv_throw<lang_IllegalStateException>(std::string_view("sprite " + (name ? name->toUtf8() : std::string("?")) + ": " + why));
@@ -177,6 +177,7 @@ void kivo_Sprite::buildVertices() {
     pos += s->getFrameCount() * 16;
   }
   if (quads > 0) vertexBuffer->put(0, data.get(), 0, quads * 16);
+  vertexData = data;
 }
 
 kivo_Sprite__ref kivo_Sprite::get(int32_t i) {
@@ -188,6 +189,7 @@ void kivo_Sprite::releaseAll() {
   sprites = nullptr;
   atlas = nullptr;
   vertexBuffer = nullptr;
+  vertexData = nullptr;
 }
 
 void kivo_Sprite::setFrame(int32_t f) {
@@ -205,8 +207,7 @@ void kivo_Sprite::draw(const kivo_Transform2D* t) {
   g->setColor(color);
   g->setTransform(t);
   g->bindTexture(page->getTexture().get());
-  g->setVertexBuffer(vertexBuffer.get(), 0);
-  g->drawArrays(TRIANGLE_STRIP, firstVertex + frame * 4, 4);
+  g->drawQuad(vertexBuffer.get(), vertexData.get(), firstVertex + frame * 4);
 }
 
 void kivo_Sprite::drawAt(int32_t x, int32_t y) {

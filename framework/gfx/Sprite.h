@@ -73,6 +73,8 @@ class kivo_Sprite : public kivo_Datum {
   static kivo_Transform2D__ref drawTransform;
   static kivo_Atlas__ref atlas;
   static kivo_Buffer__ref vertexBuffer;
+  // The buffer's contents, kept so batched draws can read them.
+  static ArrayRef<int32_t> vertexData;
 
  private:
   void computeBounds();

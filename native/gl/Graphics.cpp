@@ -7,9 +7,18 @@
 namespace {
 
 native_gl_recorder recorder = nullptr;
+native_gl_pending_draws pending = nullptr;
+int64_t drawCalls = 0;
 
+// Every wrapper starts here: gathered draws reach GL before any later call, so GL sees the
+// calls in the order they were asked for.
 template <class... A>
 inline void record(const char* name, A... args) {
+  if (pending) {
+    native_gl_pending_draws flush = pending;
+    pending = nullptr;
+    flush();
+  }
   if (recorder) recorder(name, {static_cast<int64_t>(args)...});
 }
 
@@ -34,19 +43,26 @@ void check_range(int32_t index, int32_t count, int32_t length) {
 
 void native_gl_set_recorder(native_gl_recorder r) noexcept { recorder = r; }
 
+void native_gl_set_pending_draws(native_gl_pending_draws flush) noexcept { pending = flush; }
+
+int64_t native_gl_draw_calls() noexcept { return drawCalls; }
+
 void native_gl_draw_arrays(int32_t mode, int32_t first, int32_t count) {
   record("glDrawArrays", mode, first, count);
+  ++drawCalls;
   glDrawArrays(mode, first, count);
 }
 
 void native_gl_draw_elements_array(int32_t mode, int32_t count, int32_t type, Array<float>* indices,
                                    int32_t byteOffset) {
   record("glDrawElements", mode, count, type, byteOffset);
+  ++drawCalls;
   glDrawElements(mode, count, type, at_byte(indices, byteOffset));
 }
 
 void native_gl_draw_elements_offset(int32_t mode, int32_t count, int32_t type, int32_t byteOffset) {
   record("glDrawElements", mode, count, type, byteOffset);
+  ++drawCalls;
   glDrawElements(mode, count, type, as_offset(byteOffset));
 }
 

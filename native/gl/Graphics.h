@@ -16,6 +16,14 @@
 using native_gl_recorder = void (*)(const char* name, std::initializer_list<int64_t> args);
 void native_gl_set_recorder(native_gl_recorder recorder) noexcept;
 
+// Draws gathered but not yet issued: the next wrapper called first clears the seam, then runs
+// `flush`, which issues them. Null when nothing waits.
+using native_gl_pending_draws = void (*)();
+void native_gl_set_pending_draws(native_gl_pending_draws flush) noexcept;
+
+// glDrawArrays and glDrawElements calls made so far, for benchmarks and tests.
+int64_t native_gl_draw_calls() noexcept;
+
 void native_gl_draw_arrays(int32_t mode, int32_t first, int32_t count);
 // Client-memory forms take the array's storage plus a byte offset.
 void native_gl_draw_elements_array(int32_t mode, int32_t count, int32_t type, Array<float>* indices,
