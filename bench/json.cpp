@@ -1,29 +1,75 @@
-// The JSON reader against RapidJSON and nlohmann/json on the same documents: a small reply,
-// leaderboards of 10, 100 and 1000 rows and a 1 MiB list. Each benchmark first checks that
-// the three readers see the same values.
+// The JSON reader against RapidJSON and nlohmann/json, all three reading the same UTF-8 bytes:
+// documents shaped like the service's replies (leaderboards from 1 KB to 10 MB, a news list with
+// escapes and non-ASCII text, a float-heavy document, a deeply nested one). Each benchmark first
+// checks that the three readers see the same values, and reports the allocations one reading
+// makes ("allocs") and the document size ("bytes").
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/net/JSONParser.h"
 #include "framework/net/JSONUtils.h"
 
+// Every allocation of the program is counted, whoever makes it.
+namespace {
+std::atomic<int64_t> allocations{0};
+}
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+}
+
 namespace {
 
-// What a reader saw: enough to tell two readings apart.
+// What a reader saw: enough to tell two readings apart, in any order of object members.
 struct Summary {
   int64_t integers = 0;
   int64_t integerSum = 0;
+  int64_t floats = 0;
+  int64_t floatBits = 0;  // sum of the values' float32 bit patterns
   int64_t strings = 0;
-  int64_t stringUnits = 0;
+  int64_t stringBytes = 0;  // UTF-8
+  uint64_t stringHash = 0;  // sum of per-string hashes of the UTF-8
   int64_t containers = 0;
-  int64_t others = 0;  // booleans, nulls, floats
+  int64_t others = 0;  // booleans and nulls
   bool operator==(const Summary&) const = default;
 };
+
+void addString(Summary& s, std::string_view utf8) {
+  ++s.strings;
+  s.stringBytes += static_cast<int64_t>(utf8.size());
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : utf8) h = (h ^ c) * 1099511628211ull;
+  s.stringHash += h;
+}
+
+void addFloat(Summary& s, double v) {
+  const float f = static_cast<float>(v);
+  int32_t bits;
+  std::memcpy(&bits, &f, 4);
+  ++s.floats;
+  s.floatBits += bits;
+}
 
 void summarise(lang_Object* v, Summary& s) {
   if (auto* i = dynamic_cast<lang_Integer*>(v)) {
@@ -32,9 +78,10 @@ void summarise(lang_Object* v, Summary& s) {
   } else if (auto* l = dynamic_cast<lang_Long*>(v)) {
     ++s.integers;
     s.integerSum += l->value;
+  } else if (auto* f = dynamic_cast<lang_Float*>(v)) {
+    addFloat(s, f->value);
   } else if (auto* str = dynamic_cast<lang_String*>(v)) {
-    ++s.strings;
-    s.stringUnits += str->count;
+    addString(s, str->toUtf8());
   } else if (auto* list = dynamic_cast<kivo_util_ObjectList*>(v)) {
     ++s.containers;
     for (int32_t i = 0; i < list->size(); ++i) summarise(list->get(i).get(), s);
@@ -54,9 +101,10 @@ void summarise(const rapidjson::Value& v, Summary& s) {
   if (v.IsInt64()) {
     ++s.integers;
     s.integerSum += v.GetInt64();
+  } else if (v.IsDouble()) {
+    addFloat(s, v.GetDouble());
   } else if (v.IsString()) {
-    ++s.strings;
-    s.stringUnits += v.GetStringLength();
+    addString(s, std::string_view(v.GetString(), v.GetStringLength()));
   } else if (v.IsArray()) {
     ++s.containers;
     for (const auto& e : v.GetArray()) summarise(e, s);
@@ -75,17 +123,17 @@ void summarise(const nlohmann::json& v, Summary& s) {
   if (v.is_number_integer()) {
     ++s.integers;
     s.integerSum += v.get<int64_t>();
+  } else if (v.is_number_float()) {
+    addFloat(s, v.get<double>());
   } else if (v.is_string()) {
-    ++s.strings;
-    s.stringUnits += static_cast<int64_t>(v.get_ref<const std::string&>().size());
+    addString(s, v.get_ref<const std::string&>());
   } else if (v.is_array()) {
     ++s.containers;
     for (const auto& e : v) summarise(e, s);
   } else if (v.is_object()) {
     ++s.containers;
     for (const auto& [key, value] : v.items()) {
-      ++s.strings;
-      s.stringUnits += static_cast<int64_t>(key.size());
+      addString(s, key);
       summarise(value, s);
     }
   } else {
@@ -93,103 +141,161 @@ void summarise(const nlohmann::json& v, Summary& s) {
   }
 }
 
-std::string smallReply() {
-  return "{\"status\":\"ok\",\"token\":\"3f2a9c7e5b1d4e8f\",\"player\":{\"id\":1099511627776,\"name\":\"Ada\","
-         "\"level\":12,\"friends\":[]},\"flags\":[true,false,null],\"expires\":3600}";
-}
-
-std::string leaderboard(int rows) {
-  std::string out = "[";
-  for (int i = 0; i < rows; ++i) {
+// A leaderboard page of about `bytes` bytes.
+std::string leaderboard(size_t bytes) {
+  std::string out = "{\"status\":\"ok\",\"board\":\"weekly\",\"entries\":[";
+  for (int i = 0; out.size() + 2 < bytes || i == 0; ++i) {
     if (i) out += ",";
     out += "{\"rank\":" + std::to_string(i + 1) + ",\"name\":\"player" + std::to_string(i * 7919 % 100000) +
-           "\",\"score\":" + std::to_string(1000000 - i * 37) + ",\"id\":" +
-           std::to_string(4000000000LL + i) + ",\"fb\":" + (i % 3 ? "null" : "\"10" + std::to_string(i) + "\"") +
-           "}";
+           "\",\"score\":" + std::to_string(1000000 - i * 37) + ",\"id\":" + std::to_string(4000000000LL + i) +
+           ",\"level\":" + std::to_string(1 + i % 60) + ",\"fb\":" +
+           (i % 3 ? std::string("null") : "\"10" + std::to_string(100000 + i) + "\"") +
+           ",\"online\":" + (i % 2 ? "true" : "false") + "}";
   }
-  return out + "]";
+  return out + "]}";
 }
 
-std::string mebibyteList() {
+// News items: escaped quotes, line breaks, slashes and \u escapes among accented, CJK and
+// emoji text.
+std::string news(int items) {
   std::string out = "[";
-  for (int i = 0; out.size() < (1u << 20); ++i) {
+  for (int i = 0; i < items; ++i) {
     if (i) out += ",";
-    out += (i % 2) ? "\"item" + std::to_string(i) + "\"" : std::to_string(i * 131);
+    out += "{\"id\":" + std::to_string(9000 + i) + ",\"title\":\"Caf\\u00e9 \\\"Drachenfels\\\" er\xC3\xB6" "ffnet: Tag " +
+           std::to_string(i) + "\",\"body\":\"Neue Karten \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\\n"
+           "Zweite Zeile mit \\\\Pfad\\/zu\\/Datei und \xF0\x9F\x83\x8F Joker.\\tEnde " + std::to_string(i * 31) +
+           "\",\"url\":\"https:\\/\\/news.example\\/item\\/" + std::to_string(i) +
+           "\",\"date\":\"2026-12-31\",\"tags\":[\"update\",\"karten\",\"\xC3\xA9v\xC3\xA9nement\"],\"sticky\":" +
+           (i % 5 ? "false" : "true") + "}";
   }
   return out + "]";
 }
 
-enum Document { SMALL, ROWS_10, ROWS_100, ROWS_1000, MEBIBYTE };
+// Coordinates and weights: decimals with a point and no exponent.
+std::string floats(int rows) {
+  std::string out = "{\"frames\":[";
+  for (int i = 0; i < rows; ++i) {
+    if (i) out += ",";
+    out += "{\"x\":" + std::to_string(i * 0.125 - 40.0).substr(0, 8) + ",\"y\":" +
+           std::to_string((i % 97) * 1.75 + 0.5) + ",\"w\":0." + std::to_string(100 + i % 900) + ",\"t\":[" +
+           std::to_string(i % 13) + ".25," + std::to_string(i % 7) + ".5,-" + std::to_string(i % 3) + ".75]}";
+  }
+  return out + "]}";
+}
+
+// Objects and arrays nested 200 deep, several times over.
+std::string nested(int copies) {
+  std::string out = "[";
+  for (int c = 0; c < copies; ++c) {
+    if (c) out += ",";
+    for (int d = 0; d < 100; ++d) out += "{\"level\":" + std::to_string(d) + ",\"child\":[";
+    out += "\"leaf\"";
+    for (int d = 0; d < 100; ++d) out += "]}";
+  }
+  return out + "]";
+}
+
+enum Document { BOARD_1K, BOARD_100K, BOARD_1M, BOARD_10M, NEWS, FLOATS, NESTED, DOCUMENTS };
 
 const std::string& documentText(int which) {
-  static const std::string docs[] = {smallReply(), leaderboard(10), leaderboard(100), leaderboard(1000),
-                                     mebibyteList()};
+  static std::string docs[DOCUMENTS];
+  if (docs[which].empty()) {
+    switch (which) {
+      case BOARD_1K: docs[which] = leaderboard(1 << 10); break;
+      case BOARD_100K: docs[which] = leaderboard(100 << 10); break;
+      case BOARD_1M: docs[which] = leaderboard(1 << 20); break;
+      case BOARD_10M: docs[which] = leaderboard(10 << 20); break;
+      case NEWS: docs[which] = news(400); break;
+      case FLOATS: docs[which] = floats(4000); break;
+      default: docs[which] = nested(40); break;
+    }
+  }
   return docs[which];
+}
+
+const uint8_t* bytesOf(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+lang_Object__ref readOurs(const std::string& text) {
+  return kivo_net_JSONParser::parseUtf8(bytesOf(text), static_cast<int32_t>(text.size()), nullptr);
 }
 
 // True when all three readers see the same values in the document.
 bool readersAgree(const std::string& text) {
   Summary ours, rapid, nlo;
-  lang_String__ref s = lang_String::fromLatin1(text);
-  lang_Object__ref tree = kivo_net_JSONParser::parse(s.get(), nullptr);
+  lang_Object__ref tree = readOurs(text);
   if (!tree) return false;
   summarise(tree.get(), ours);
+  // Reading the bytes as the text they decode to gives the same values.
+  Summary fromText;
+  summarise(kivo_net_JSONParser::parse(lang_String::fromUtf8(text).get(), nullptr).get(), fromText);
   rapidjson::Document d;
   d.Parse(text.c_str(), text.size());
   if (d.HasParseError()) return false;
   summarise(d, rapid);
-  summarise(nlohmann::json::parse(text), nlo);
-  return ours == rapid && ours == nlo;
+  summarise(nlohmann::json::parse(text.begin(), text.end()), nlo);
+  return ours == rapid && ours == nlo && ours == fromText;
 }
 
-void setUp(benchmark::State& state, const std::string& text) {
-  if (!readersAgree(text)) state.SkipWithError("the readers disagree on this document");
+template <class Read>
+void run(benchmark::State& state, Read read) {
+  const std::string& text = documentText(static_cast<int>(state.range(0)));
+  if (!readersAgree(text)) {
+    state.SkipWithError("the readers disagree on this document");
+    return;
+  }
+  const int64_t before = allocations.load();
+  read(text);
+  state.counters["allocs"] = static_cast<double>(allocations.load() - before);
+  state.counters["bytes"] = static_cast<double>(text.size());
+  for (auto _ : state) read(text);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
 void BM_Ours(benchmark::State& state) {
-  const std::string& text = documentText(static_cast<int>(state.range(0)));
-  lang_String__ref s = lang_String::fromLatin1(text);
+  run(state, [](const std::string& text) {
+    lang_Object__ref tree = readOurs(text);
+    benchmark::DoNotOptimize(tree.get());
+  });
+}
+
+void BM_RapidJSON(benchmark::State& state) {
+  run(state, [](const std::string& text) {
+    rapidjson::Document d;
+    d.Parse(text.c_str(), text.size());
+    benchmark::DoNotOptimize(d.IsArray());
+  });
+}
+
+void BM_Nlohmann(benchmark::State& state) {
+  run(state, [](const std::string& text) {
+    nlohmann::json j = nlohmann::json::parse(text.begin(), text.end());
+    benchmark::DoNotOptimize(j.is_array());
+  });
+}
+
+// The same documents read from text already decoded, as the string form of the reader does.
+void BM_OursFromText(benchmark::State& state) {
+  lang_String__ref s = lang_String::fromUtf8(documentText(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     lang_Object__ref tree = kivo_net_JSONParser::parse(s.get(), nullptr);
     benchmark::DoNotOptimize(tree.get());
   }
-  setUp(state, text);
 }
 
-void BM_RapidJSON(benchmark::State& state) {
-  const std::string& text = documentText(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    rapidjson::Document d;
-    d.Parse(text.c_str(), text.size());
-    benchmark::DoNotOptimize(d.IsArray());
-  }
-  setUp(state, text);
-}
-
-void BM_Nlohmann(benchmark::State& state) {
-  const std::string& text = documentText(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    nlohmann::json j = nlohmann::json::parse(text);
-    benchmark::DoNotOptimize(j.is_array());
-  }
-  setUp(state, text);
-}
-
-// Writing a leaderboard-sized request body.
+// Writing a request body of the same shape.
 void BM_OursWrite(benchmark::State& state) {
-  lang_String__ref s = lang_String::fromLatin1(documentText(static_cast<int>(state.range(0))));
-  lang_Object__ref tree = kivo_net_JSONParser::parse(s.get(), nullptr);
+  lang_Object__ref tree = readOurs(documentText(static_cast<int>(state.range(0))));
   for (auto _ : state) {
     lang_String__ref out = kivo_net_JSONUtils::toJSON(tree);
     benchmark::DoNotOptimize(out.get());
   }
 }
 
-#define DOCUMENTS ArgName("doc")->Arg(SMALL)->Arg(ROWS_10)->Arg(ROWS_100)->Arg(ROWS_1000)->Arg(MEBIBYTE)
-BENCHMARK(BM_Ours)->DOCUMENTS;
-BENCHMARK(BM_RapidJSON)->DOCUMENTS;
-BENCHMARK(BM_Nlohmann)->DOCUMENTS;
-BENCHMARK(BM_OursWrite)->ArgName("doc")->Arg(SMALL)->Arg(ROWS_100)->Arg(ROWS_1000);
+#define ALL_DOCUMENTS ArgName("doc")->DenseRange(0, DOCUMENTS - 1)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_Ours)->ALL_DOCUMENTS;
+BENCHMARK(BM_RapidJSON)->ALL_DOCUMENTS;
+BENCHMARK(BM_Nlohmann)->ALL_DOCUMENTS;
+BENCHMARK(BM_OursFromText)->ArgName("doc")->Arg(BOARD_100K)->Arg(NEWS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OursWrite)->ArgName("doc")->Arg(BOARD_1K)->Arg(BOARD_100K)->Arg(NEWS)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

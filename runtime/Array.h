@@ -1,10 +1,12 @@
 #pragma once
-// Fixed-length, reference-counted arrays. Storage is owned (zero-filled, handles start null),
-// adopted from a malloc block (freed with free) or borrowed (never freed). A length below 1 has
-// no storage; a negative length makes an empty array.
+// Fixed-length, reference-counted arrays. Storage is owned (zero-filled, handles start null, in
+// the same allocation as the array), adopted from a malloc block (freed with free) or borrowed
+// (never freed). A length below 1 has no storage; a negative length makes an empty array.
 
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "runtime/Object.h"
@@ -23,9 +25,17 @@ class Array : public lang_Object {
   enum class Storage : uint8_t { Owned, Adopted, Borrowed };
 
   static Ref<Array> make(int32_t length) {
-    int32_t n = length > 0 ? length : 0;
-    return Ref<Array>(new Array(n > 0 ? new T[static_cast<size_t>(n)]() : nullptr, n, Storage::Owned));
+    const int32_t n = length > 0 ? length : 0;
+    if (n == 0) return Ref<Array>(new Array(nullptr, 0, Storage::Owned));
+    // One block, the elements after the array: half the allocations of two.
+    constexpr size_t at = (sizeof(Array) + alignof(T) - 1) / alignof(T) * alignof(T);
+    void* block = ::operator new(at + sizeof(T) * static_cast<size_t>(n));
+    T* elements = reinterpret_cast<T*>(static_cast<char*>(block) + at);
+    std::uninitialized_value_construct_n(elements, n);
+    return Ref<Array>(::new (block) Array(elements, n, Storage::Owned));
   }
+  // Every array's memory, block or not, came from the global operator new.
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
   static Ref<Array> of(std::initializer_list<T> values) {
     Ref<Array> a = make(static_cast<int32_t>(values.size()));
     int32_t i = 0;
@@ -45,7 +55,7 @@ class Array : public lang_Object {
 
   ~Array() override {
     if (storage == Storage::Owned) {
-      delete[] data;
+      if (data) std::destroy_n(data, length);
     } else if (storage == Storage::Adopted) {
       std::free(data);
     }
@@ -68,6 +78,7 @@ class Array : public lang_Object {
 
  private:
   Array(T* d, int32_t n, Storage s) noexcept : data(d), length(n), storage(s) {}
+
 };
 
 template <class T>

@@ -39,19 +39,32 @@ double native_parse_double(const lang_String* text) {
   return native_parse_double_units(text->units(), text->count);
 }
 
-double native_parse_double_units(const uint16_t* u, int32_t count) {
-  std::string buf(static_cast<size_t>(count > 0 ? count : 0), '\0');
+template <class Unit>
+double native_parse_double_units(const Unit* u, int32_t count) {
+  if (count < 0) badNumber();
+  // Short texts, nearly all of them, in a buffer on the stack.
+  char small[64];
+  std::string large;
+  char* buf = small;
+  if (count >= static_cast<int32_t>(sizeof small)) {
+    large.resize(static_cast<size_t>(count));
+    buf = large.data();
+  }
   for (int32_t i = 0; i < count; ++i) {
     // Narrowing a wider unit would turn other text into digits.
     if (u[i] == 0 || u[i] > 0x7F) badNumber();
-    buf[static_cast<size_t>(i)] = static_cast<char>(u[i]);
+    buf[i] = static_cast<char>(u[i]);
   }
+  buf[count] = '\0';
   char* end = nullptr;
   errno = 0;
-  double v = strtod_l(buf.c_str(), &end, cLocale());
-  if (errno != 0 || end == buf.c_str() || *end != '\0') badNumber();
+  double v = strtod_l(buf, &end, cLocale());
+  if (errno != 0 || end == buf || *end != '\0') badNumber();
   return v;
 }
+
+template double native_parse_double_units(const uint16_t* units, int32_t count);
+template double native_parse_double_units(const uint8_t* units, int32_t count);
 
 float native_parse_float(const lang_String* text) { return static_cast<float>(native_parse_double(text)); }
 

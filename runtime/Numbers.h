@@ -12,8 +12,9 @@ lang_String__ref native_double_to_string(double v);
 // for a text longer than 63 units, a unit above 0x7F or U+0000, nothing parsed, trailing
 // characters or a value out of range.
 double native_parse_double(const lang_String* text);
+// The same over count UTF-16 units or bytes (uint16_t or uint8_t), of any length.
+template <class Unit>
+double native_parse_double_units(const Unit* units, int32_t count);
 float native_parse_float(const lang_String* text);
-// The same over count units, of any length.
-double native_parse_double_units(const uint16_t* units, int32_t count);
 int32_t native_float_to_int_bits(float v);
 int64_t native_double_to_long_bits(double v);

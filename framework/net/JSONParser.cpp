@@ -2,112 +2,146 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <string>
 
 #include "framework/net/JSONException.h"
 #include "framework/text/buffer/TextFormat.h"
 #include "runtime/Numbers.h"
+#include "runtime/Utf8.h"
 
 const kivo_util_ObjectList__ref kivo_net_JSONParser::EMPTY_LIST = new kivo_util_ObjectList();
 
 namespace {
 
-// Units that end a bare word: everything that can follow a value, and what starts another.
-bool isTerminator(uint16_t c) {
-  switch (c) {
-    case ',': case ';': case ':': case '=': case ']': case '}': case '[': case '{':
-    case '"': case '\'': case '/': case '#': case '\\':
-      return true;
-    default:
-      return false;
+// Units that end a bare word: everything that can follow a value, and what starts another; and
+// every unit below U+0020.
+struct Terminators {
+  bool table[128] = {};
+  constexpr Terminators() {
+    for (int c = 0; c < 0x20; ++c) table[c] = true;
+    for (char c : std::string_view(",;:=]}[{\"'/#\\")) table[static_cast<unsigned char>(c)] = true;
   }
+};
+constexpr Terminators TERMINATORS;
+
+template <class Unit>
+inline bool endsWord(Unit c) {
+  return c < 128 && TERMINATORS.table[c];
 }
 
-bool equalsIgnoreCase(const uint16_t* u, int32_t n, const char* word) {
+template <class Unit>
+bool equalsIgnoreCase(const Unit* u, int32_t n, const char* word) {
   for (int32_t i = 0; i < n; ++i) {
     if (word[i] == '\0') return false;
-    uint16_t c = u[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<uint16_t>(c + ('a' - 'A'));
+    uint32_t c = u[i];
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
     if (c != static_cast<uint8_t>(word[i])) return false;
   }
   return word[n] == '\0';
 }
 
-bool isDigit(uint16_t c) { return c >= '0' && c <= '9'; }
-
 // Digits with an exponent and no fraction ("1e5", "-2E+3"): a number, though it has no ".".
-bool isExponentNumber(const uint16_t* u, int32_t n) {
+template <class Unit>
+bool isExponentNumber(const Unit* u, int32_t n) {
+  auto digit = [](Unit c) { return c >= '0' && c <= '9'; };
   int32_t i = u[0] == '-' || u[0] == '+' ? 1 : 0;
   const int32_t mantissa = i;
-  while (i < n && isDigit(u[i])) ++i;
+  while (i < n && digit(u[i])) ++i;
   if (i == mantissa || i == n || (u[i] != 'e' && u[i] != 'E')) return false;
   ++i;
   if (i < n && (u[i] == '-' || u[i] == '+')) ++i;
   const int32_t exponent = i;
-  while (i < n && isDigit(u[i])) ++i;
+  while (i < n && digit(u[i])) ++i;
   return i == n && i > exponent;
 }
 
-}  // namespace
+// Replies are full of ranks, counts and flags: their boxes are made once and shared.
+constexpr int32_t SHARED_MIN = -128, SHARED_MAX = 1023;
 
-// The list type has no read-only form, so a caller that adds to the shared list is a bug: caught
-// in debug builds, and mended in others so that later parses still read [] as empty.
-kivo_util_ObjectList* kivo_net_JSONParser::emptyList() {
-  kivo_util_ObjectList* list = EMPTY_LIST.get();
-  assert(list->size() == 0 && "the shared empty list was changed");
-  if (list->size() != 0) list->clear();
-  return list;
+lang_Integer* sharedInteger(int32_t v) {
+  static const ArrayRef<lang_Integer__ref> boxes = [] {
+    ArrayRef<lang_Integer__ref> a = Array<lang_Integer__ref>::make(SHARED_MAX - SHARED_MIN + 1);
+    for (int32_t i = SHARED_MIN; i <= SHARED_MAX; ++i) (*a)[i - SHARED_MIN] = lang_Integer::valueOf(i);
+    return a;
+  }();
+  return (*boxes)[v - SHARED_MIN].get();
 }
 
-kivo_net_JSONParser::kivo_net_JSONParser(const lang_String* t)
-    : text(const_cast<lang_String*>(t)), units(t->units()), length(t->count), scratch(new kivo_TextBuffer()) {}
+lang_Object__ref boxInteger(int64_t v) {
+  if (v >= SHARED_MIN && v <= SHARED_MAX) return sharedInteger(static_cast<int32_t>(v));
+  if (v >= INT32_MIN && v <= INT32_MAX) return lang_Integer::valueOf(static_cast<int32_t>(v));
+  return lang_Long::valueOf(v);
+}
 
-lang_Object__ref kivo_net_JSONParser::parse(const lang_String* text, lang_Object* defaultValue) {
-  if (!text) return defaultValue;
-  try {
-    kivo_net_JSONParser__ref parser = new kivo_net_JSONParser(text);
-    return parser->nextValue();
-  } catch (lang_Exception* e) {
-    lang_Exception__ref guard(e);
-    return defaultValue;
+// Strings are immutable: every empty one read is the same.
+lang_String__ref emptyString() {
+  static const lang_String__ref EMPTY = lang_String::literal(u"");
+  return EMPTY;
+}
+
+// Keys seen in this document, by a hash of their units: a repeated key is one shared string.
+constexpr int32_t KEY_SLOTS = 64;
+
+// One parse over units of UTF-16 text (uint16_t) or UTF-8 bytes (uint8_t). Positions count
+// units of the input; bytes above 0x7F only ever appear inside strings and bare words, which
+// are decoded as they are taken.
+template <class Unit>
+class Reader {
+ public:
+  Reader(const Unit* units, int32_t length) : units(units), length(length) {}
+
+  lang_Object__ref nextValue();
+
+ private:
+  Unit next() {
+    if (pos < length) return units[pos++];
+    // One past the text, so that the back() that follows does not step back over a real unit:
+    // a truncated text then fails instead of being read again for ever.
+    pos = length + 1;
+    return 0;
   }
-}
-
-// At the end, pos goes one past the text, so that the back() that follows does not step back
-// over a real unit: a truncated text then fails instead of being read again for ever.
-uint16_t kivo_net_JSONParser::next() {
-  if (pos < length) return units[pos++];
-  pos = length + 1;
-  return 0;
-}
-
-void kivo_net_JSONParser::back() {
-  if (pos > 0) --pos;
-}
-
-lang_String__ref kivo_net_JSONParser::take(int32_t n) {
-  if (pos + n >= length) syntaxError("substring bounds");
-  lang_String__ref s = text->substring(pos, pos + n);
-  pos += n;
-  return s;
-}
-
-uint16_t kivo_net_JSONParser::hexUnits(int32_t n) {
-  lang_String__ref digits = take(n);
-  int32_t v = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t d = kivo_TextFormat::digitValue(digits->units()[i]);
-    if (d < 0 || d >= 16) kv_throw<lang_NumberFormatException>();
-    v = v * 16 + d;
+  void back() {
+    if (pos > 0) --pos;
   }
-  return static_cast<uint16_t>(v);
-}
+  Unit nextClean();
+  void skipLine() {
+    Unit c;
+    do {
+      c = next();
+    } while (c != '\n' && c != '\r' && c != 0);
+  }
+  uint16_t hexUnits(int32_t n);
+  lang_Object__ref nextString(Unit quote);
+  lang_String__ref quotedKey(Unit quote);
+  lang_Object__ref bareValue(int32_t start);
+  lang_Object__ref readArray();
+  lang_Object__ref readObject();
+  bool endOfEntry(Unit close, const char* error);
+  void enter() {
+    if (++depth > kivo_net_JSONParser::MAX_DEPTH) syntaxError("nesting too deep");
+  }
+  [[noreturn]] void syntaxError(const char* what) const;
 
-uint16_t kivo_net_JSONParser::nextClean() {
+  // A string of the units of input [from, from + n), decoded from UTF-8 for bytes.
+  lang_String__ref stringOf(const Unit* from, int32_t n);
+
+  const Unit* const units;
+  const int32_t length;
+  int32_t pos = 0;
+  int32_t depth = 0;
+  std::u16string scratch;
+  lang_String__ref keys[KEY_SLOTS];
+};
+
+template <class Unit>
+Unit Reader<Unit>::nextClean() {
   for (;;) {
-    uint16_t c = next();
+    // Blanks first, straight over the units.
+    while (pos < length && units[pos] <= 0x20 && units[pos] != 0) ++pos;
+    Unit c = next();
     if (c == '/') {
-      uint16_t n = next();
+      Unit n = next();
       if (n == '*') {
         for (;;) {
           c = next();
@@ -120,65 +154,146 @@ uint16_t kivo_net_JSONParser::nextClean() {
         continue;
       }
       if (n == '/') {
-        do {
-          c = next();
-        } while (c != '\n' && c != '\r' && c != 0);
+        skipLine();
         continue;
       }
       back();
       return '/';
     }
     if (c == '#') {
-      do {
-        c = next();
-      } while (c != '\n' && c != '\r' && c != 0);
+      skipLine();
       continue;
     }
-    if (c >= 1 && c <= 0x20) continue;
     return c;
   }
 }
 
-lang_String__ref kivo_net_JSONParser::nextString(uint16_t quote) {
-  // Most strings hold no escape: copy them straight out of the text.
+template <class Unit>
+uint16_t Reader<Unit>::hexUnits(int32_t n) {
+  // At least one unit must follow the digits.
+  if (pos + n >= length) syntaxError("substring bounds");
+  int32_t v = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const Unit u = units[pos + i];
+    const int32_t d = u < 128 ? kivo_TextFormat::digitValue(static_cast<uint16_t>(u)) : -1;
+    if (d < 0 || d >= 16) kv_throw<lang_NumberFormatException>();
+    v = v * 16 + d;
+  }
+  pos += n;
+  return static_cast<uint16_t>(v);
+}
+
+// Each string owns exactly its units (one block): a string kept from a reply keeps nothing else
+// of it alive.
+lang_String__ref ownString(const char16_t* units, size_t n) {
+  if (n == 0) return emptyString();
+  return lang_String::fromUtf16(std::u16string_view(units, n));
+}
+
+template <class Unit>
+lang_String__ref Reader<Unit>::stringOf(const Unit* from, int32_t n) {
+  if (n == 0) return emptyString();
+  if constexpr (sizeof(Unit) == 2) {
+    return ownString(reinterpret_cast<const char16_t*>(from), static_cast<size_t>(n));
+  } else {
+    int32_t i = 0;
+    while (i < n && from[i] < 0x80) ++i;
+    if (i == n) return lang_String::fromLatin1(std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(n)));
+    scratch.resize(static_cast<size_t>(n));
+    size_t written = 0;
+    kv_decode_utf8_to(reinterpret_cast<const char*>(from), static_cast<size_t>(n), scratch.data(), &written);
+    return ownString(scratch.data(), written);
+  }
+}
+
+template <class Unit>
+lang_Object__ref Reader<Unit>::nextString(Unit quote) {
+  // Most strings hold no escape: take them straight from the input.
   for (int32_t i = pos; i < length; ++i) {
-    uint16_t c = units[i];
+    const Unit c = units[i];
     if (c == quote) {
-      lang_String__ref s = new lang_String(text->value.get(), text->offset + pos, i - pos);
+      lang_String__ref s = stringOf(units + pos, i - pos);
       pos = i + 1;
       return s;
     }
     if (c == '\\' || c == '\n' || c == '\r' || c == 0) break;
   }
-  kivo_TextBuffer* b = scratch.get();
-  b->clear();
+  std::u16string& b = scratch;
+  b.clear();
   for (;;) {
-    uint16_t c = next();
+    Unit c = next();
     if (c == 0 || c == '\n' || c == '\r') syntaxError("unterminated string");
     if (c == '\\') {
       c = next();
+      uint16_t u = c;
       switch (c) {
-        case 'b': c = 0x08; break;
-        case 't': c = 0x09; break;
-        case 'n': c = 0x0A; break;
-        case 'f': c = 0x0C; break;
-        case 'r': c = 0x0D; break;
-        case 'u': c = hexUnits(4); break;
-        case 'x': c = hexUnits(2); break;
+        case 'b': u = 0x08; break;
+        case 't': u = 0x09; break;
+        case 'n': u = 0x0A; break;
+        case 'f': u = 0x0C; break;
+        case 'r': u = 0x0D; break;
+        case 'u': u = hexUnits(4); break;
+        case 'x': u = hexUnits(2); break;
         case 0: syntaxError("unterminated string");
         default: break;  // the escaped unit itself
       }
-      b->appendChar(c);
+      if (sizeof(Unit) == 2 || c < 0x80) {
+        b.push_back(static_cast<char16_t>(u));
+        continue;
+      }
     } else if (c == quote) {
-      return b->toString();
-    } else {
-      b->appendChar(c);
+      return ownString(b.data(), b.size());
+    } else if (sizeof(Unit) == 2 || c < 0x80) {
+      b.push_back(static_cast<char16_t>(c));
+      continue;
     }
+    // The bytes of non-ASCII characters, up to the next ASCII byte, decoded together (an
+    // escaped one included: the escape keeps the character itself).
+    const int32_t from = pos - 1;
+    int32_t to = pos;
+    while (to < length && units[to] >= 0x80) ++to;
+    const size_t at = b.size();
+    b.resize(at + static_cast<size_t>(to - from));
+    size_t written = 0;
+    kv_decode_utf8_to(reinterpret_cast<const char*>(units + from), static_cast<size_t>(to - from), b.data() + at,
+                      &written);
+    b.resize(at + written);
+    pos = to;
   }
 }
 
-lang_Object__ref kivo_net_JSONParser::nextValue() {
-  uint16_t c = nextClean();
+// A quoted key without escapes, shared with earlier equal keys of the document; null when the
+// key needs the general reading (escapes, line breaks, non-ASCII bytes).
+template <class Unit>
+lang_String__ref Reader<Unit>::quotedKey(Unit quote) {
+  uint32_t h = 2166136261u;
+  int32_t i = pos;
+  for (; i < length; ++i) {
+    const Unit c = units[i];
+    if (c == quote) break;
+    if (c == '\\' || c == '\n' || c == '\r' || c == 0 || (sizeof(Unit) == 1 && c >= 0x80)) return nullptr;
+    h = (h ^ c) * 16777619u;
+  }
+  if (i >= length) return nullptr;
+  const int32_t n = i - pos;
+  lang_String__ref& slot = keys[(h ^ (h >> 16)) % KEY_SLOTS];
+  if (slot && slot->count == n) {
+    const uint16_t* k = slot->units();
+    int32_t j = 0;
+    while (j < n && k[j] == units[pos + j]) ++j;
+    if (j == n) {
+      pos = i + 1;
+      return slot;
+    }
+  }
+  slot = stringOf(units + pos, n);
+  pos = i + 1;
+  return slot;
+}
+
+template <class Unit>
+lang_Object__ref Reader<Unit>::nextValue() {
+  const Unit c = nextClean();
   if (c == '"' || c == '\'') return nextString(c);
   if (c == '[') {
     back();
@@ -188,41 +303,53 @@ lang_Object__ref kivo_net_JSONParser::nextValue() {
     back();
     return readObject();
   }
-  int32_t start = pos - 1;
-  while (c >= 0x20 && !isTerminator(c)) c = next();
-  back();
-  int32_t end = pos;
+  return bareValue(pos - 1);
+}
+
+template <class Unit>
+lang_Object__ref Reader<Unit>::bareValue(int32_t start) {
   if (start < 0) start = 0;
+  // The word runs to a terminator or a unit below U+0020 (blanks inside it stay, then trim).
+  int32_t end = start;
+  while (end < length && !endsWord(units[end])) ++end;
+  pos = end;
   while (start < end && units[start] <= 0x20) ++start;
   while (end > start && units[end - 1] <= 0x20) --end;
-  int32_t n = end - start;
+  const int32_t n = end - start;
   if (n == 0) syntaxError("missing value");
-  const uint16_t* t = units + start;
-  if (equalsIgnoreCase(t, n, "true")) return lang_Boolean::TRUE;
-  if (equalsIgnoreCase(t, n, "false")) return lang_Boolean::FALSE;
-  if (equalsIgnoreCase(t, n, "null")) return nullptr;
-  uint16_t first = t[0];
+  const Unit* t = units + start;
+  const Unit first = t[0];
   if ((first >= '0' && first <= '9') || first == '.' || first == '-' || first == '+') {
-    if (std::find(t, t + n, u'.') == t + n && !isExponentNumber(t, n)) {
-      int64_t v = kivo_TextFormat::parseLongRadix(t, n, 10);
-      if (v >= INT32_MIN && v <= INT32_MAX) return lang_Integer::valueOf(static_cast<int32_t>(v));
-      return lang_Long::valueOf(v);
+    if (std::find(t, t + n, Unit('.')) == t + n && !isExponentNumber(t, n)) {
+      // Up to 18 digits cannot overflow; anything else takes the general reading.
+      int32_t i = first == '-' || first == '+' ? 1 : 0;
+      if (n - i >= 1 && n - i <= 18) {
+        int64_t v = 0;
+        int32_t j = i;
+        while (j < n && t[j] >= '0' && t[j] <= '9') v = v * 10 + (t[j++] - '0');
+        if (j == n) return boxInteger(first == '-' ? -v : v);
+      }
+      if constexpr (sizeof(Unit) == 2) {
+        return boxInteger(kivo_TextFormat::parseLongRadix(t, n, 10));
+      } else {
+        lang_String__ref token = stringOf(t, n);
+        return boxInteger(kivo_TextFormat::parseLongRadix(token->units(), token->count, 10));
+      }
     }
     // Any length: a service may send more digits than a float holds.
     return lang_Float::valueOf(static_cast<float>(native_parse_double_units(t, n)));
   }
-  // A copy, so that a short word does not keep the whole reply alive.
-  return new lang_String(text->value.get(), text->offset + start, n);
-}
-
-void kivo_net_JSONParser::enter() {
-  if (++depth > MAX_DEPTH) syntaxError("nesting too deep");
+  if (n == 4 && equalsIgnoreCase(t, n, "true")) return lang_Boolean::TRUE;
+  if (n == 5 && equalsIgnoreCase(t, n, "false")) return lang_Boolean::FALSE;
+  if (n == 4 && equalsIgnoreCase(t, n, "null")) return nullptr;
+  return stringOf(t, n);
 }
 
 // After an entry: "," or ";" (a trailing one before the close is allowed) or the close itself.
 // True when the container is closed.
-bool kivo_net_JSONParser::endOfEntry(uint16_t close, const char* error) {
-  uint16_t c = nextClean();
+template <class Unit>
+bool Reader<Unit>::endOfEntry(Unit close, const char* error) {
+  const Unit c = nextClean();
   if (c == close) return true;
   if (c != ',' && c != ';') syntaxError(error);
   if (nextClean() == close) return true;
@@ -230,9 +357,10 @@ bool kivo_net_JSONParser::endOfEntry(uint16_t close, const char* error) {
   return false;
 }
 
-lang_Object__ref kivo_net_JSONParser::readArray() {
+template <class Unit>
+lang_Object__ref Reader<Unit>::readArray() {
   if (nextClean() != '[') syntaxError("array must start with an opening bracket");
-  if (nextClean() == ']') return emptyList();
+  if (nextClean() == ']') return kivo_net_JSONParser::emptyList();
   back();
   enter();
   kivo_util_ObjectList__ref list = new kivo_util_ObjectList();
@@ -250,17 +378,22 @@ lang_Object__ref kivo_net_JSONParser::readArray() {
   return list;
 }
 
-lang_Object__ref kivo_net_JSONParser::readObject() {
+template <class Unit>
+lang_Object__ref Reader<Unit>::readObject() {
   kivo_util_ObjectMap__ref map = new kivo_util_ObjectMap();
   if (nextClean() != '{') syntaxError("object must begin with an opening brace");
   enter();
   for (;;) {
-    uint16_t c = nextClean();
+    Unit c = nextClean();
     if (c == 0) syntaxError("object must end with a closing brace");
     if (c == '}') break;
-    back();
-    lang_Object__ref keyValue = nextValue();
-    lang_String__ref key = lang_String::valueOf(keyValue.get());
+    lang_String__ref key;
+    if (c == '"' || c == '\'') key = quotedKey(c);
+    if (!key) {
+      back();
+      lang_Object__ref keyValue = nextValue();
+      key = lang_String::valueOf(keyValue.get());
+    }
     c = nextClean();
     if (c == '=') {
       if (next() != '>') back();
@@ -275,9 +408,48 @@ lang_Object__ref kivo_net_JSONParser::readObject() {
   return map;
 }
 
-void kivo_net_JSONParser::syntaxError(const char* what) const {
+template <class Unit>
+void Reader<Unit>::syntaxError(const char* what) const {
   std::string m = what;
   m += " at position ";
   m += std::to_string(pos);
   kv_throw<kivo_net_JSONException>(std::string_view(m));
+}
+
+template <class Unit>
+lang_Object__ref read(const Unit* units, int32_t length, lang_Object* defaultValue) {
+  try {
+    Reader<Unit> reader(units, length);
+    return reader.nextValue();
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    return defaultValue;
+  }
+}
+
+}  // namespace
+
+// The list type has no read-only form, so a caller that adds to the shared list is a bug: caught
+// in debug builds, and mended in others so that later parses still read [] as empty.
+kivo_util_ObjectList* kivo_net_JSONParser::emptyList() {
+  kivo_util_ObjectList* list = EMPTY_LIST.get();
+  assert(list->size() == 0 && "the shared empty list was changed");
+  if (list->size() != 0) list->clear();
+  return list;
+}
+
+lang_Object__ref kivo_net_JSONParser::parse(const lang_String* text, lang_Object* defaultValue) {
+  if (!text) return defaultValue;
+  return read(text->units(), text->count, defaultValue);
+}
+
+lang_Object__ref kivo_net_JSONParser::parseUtf8(const uint8_t* bytes, int32_t length, lang_Object* defaultValue) {
+  if (!bytes || length < 0) return defaultValue;
+  return read(bytes, length, defaultValue);
+}
+
+lang_Object__ref kivo_net_JSONParser::parseUtf8(const Array<int8_t>* bytes, int32_t offset, int32_t length,
+                                                lang_Object* defaultValue) {
+  if (!bytes || offset < 0 || length < 0 || offset > bytes->length - length) return defaultValue;
+  return read(reinterpret_cast<const uint8_t*>(bytes->data) + offset, length, defaultValue);
 }

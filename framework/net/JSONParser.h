@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "framework/text/buffer/TextBuffer.h"
 #include "framework/util/ObjectList.h"
 #include "framework/util/ObjectMap.h"
 #include "runtime/Runtime.h"
@@ -28,31 +27,16 @@ class kivo_net_JSONParser : public lang_Object {
   static lang_Object__ref parse(const lang_String* text, const Ref<T>& defaultValue) {
     return parse(text, static_cast<lang_Object*>(defaultValue.get()));
   }
+  // The same from UTF-8 bytes, as replies arrive: it reads as the text they decode to.
+  static lang_Object__ref parseUtf8(const uint8_t* bytes, int32_t length, lang_Object* defaultValue);
+  // Bytes [offset, offset + length) of the array; a bad range gives the default.
+  static lang_Object__ref parseUtf8(const Array<int8_t>* bytes, int32_t offset, int32_t length,
+                                    lang_Object* defaultValue);
 
   // What every empty array reads as. Shared, so no caller may add to it.
   static const kivo_util_ObjectList__ref EMPTY_LIST;
-
- private:
-  explicit kivo_net_JSONParser(const lang_String* text);
   static kivo_util_ObjectList* emptyList();
 
-  uint16_t next();
-  void back();
-  lang_String__ref take(int32_t n);
-  uint16_t nextClean();
-  lang_String__ref nextString(uint16_t quote);
-  lang_Object__ref nextValue();
-  lang_Object__ref readArray();
-  lang_Object__ref readObject();
-  bool endOfEntry(uint16_t close, const char* error);
-  uint16_t hexUnits(int32_t n);
-  [[noreturn]] void syntaxError(const char* what) const;
-  void enter();
-
-  int32_t pos = 0;
-  const lang_String__ref text;
-  const uint16_t* units;
-  const int32_t length;
-  int32_t depth = 0;
-  kivo_TextBuffer__ref scratch;
+ private:
+  kivo_net_JSONParser() = default;
 };
