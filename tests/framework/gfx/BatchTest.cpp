@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Gfx2DFixture.h"
+#include "framework/gfx/ImageNatives.h"
 #include "native/Graphics.h"
 #include "support/GLRecorder.h"
 
