@@ -28,6 +28,37 @@ lang_String__ref formatC(const char* fmt, double v) {
 
 [[noreturn]] void badNumber() { kv_throw<lang_RuntimeException>(); }
 
+// [+-]digits[.digits] whose digits make an integer of at most 2^53 and with at most 22 after
+// the point: the integer and the power of ten are exact doubles, so one division gives the
+// correctly rounded value strtod would (Clinger's fast path). False for anything else.
+template <class Unit>
+bool fastDecimal(const Unit* u, int32_t n, double* out) {
+  constexpr double POWERS[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  int32_t i = 0;
+  const bool negative = n > 0 && u[0] == '-';
+  if (n > 0 && (u[0] == '-' || u[0] == '+')) i = 1;
+  uint64_t mantissa = 0;
+  int32_t digits = 0, fraction = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const Unit c = u[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 18) return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++fraction;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || fraction > 22 || mantissa > (uint64_t{1} << 53)) return false;
+  const double v = static_cast<double>(mantissa) / POWERS[fraction];
+  *out = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 lang_String__ref native_float_to_string(float v) { return formatC("%.10g", static_cast<double>(v)); }
@@ -42,6 +73,8 @@ double native_parse_double(const lang_String* text) {
 template <class Unit>
 double native_parse_double_units(const Unit* u, int32_t count) {
   if (count < 0) badNumber();
+  double fast;
+  if (fastDecimal(u, count, &fast)) return fast;
   // Short texts, nearly all of them, in a buffer on the stack.
   char small[64];
   std::string large;

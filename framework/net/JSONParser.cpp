@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/net/JSONException.h"
 #include "framework/text/buffer/TextFormat.h"
@@ -24,6 +25,27 @@ struct Terminators {
   }
 };
 constexpr Terminators TERMINATORS;
+
+// Units that end the plain run of a string: what needs the careful reading.
+struct StringStops {
+  bool table[256] = {};
+  constexpr StringStops() {
+    table[0] = table['\\'] = table['\n'] = table['\r'] = table['"'] = table['\''] = true;
+  }
+};
+constexpr StringStops STRING_STOPS;
+
+template <class Unit>
+inline bool stopsString(Unit c) {
+  return c < 256 && STRING_STOPS.table[c];
+}
+
+// Keys are shared only when plain ASCII (for bytes: what they decode to is their bytes).
+template <class Unit>
+inline bool stopsKey(Unit c) {
+  if constexpr (sizeof(Unit) == 1) return c >= 0x80 || STRING_STOPS.table[c];
+  return stopsString(c);
+}
 
 template <class Unit>
 inline bool endsWord(Unit c) {
@@ -82,6 +104,8 @@ lang_String__ref emptyString() {
 
 // Keys seen in this document, by a hash of their units: a repeated key is one shared string.
 constexpr int32_t KEY_SLOTS = 64;
+// Float values seen, by their bits: a document's repeated coordinates and weights share boxes.
+constexpr int32_t FLOAT_SLOTS = 256;
 
 // One parse over units of UTF-16 text (uint16_t) or UTF-8 bytes (uint8_t). Positions count
 // units of the input; bytes above 0x7F only ever appear inside strings and bare words, which
@@ -115,6 +139,15 @@ class Reader {
   lang_Object__ref nextString(Unit quote);
   lang_String__ref quotedKey(Unit quote);
   lang_Object__ref bareValue(int32_t start);
+  lang_Object__ref floatBox(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    lang_Float__ref& slot = floats[(bits * 2654435761u) >> 24];
+    uint32_t stored = 0;
+    if (slot) std::memcpy(&stored, &slot->value, 4);
+    if (!slot || stored != bits) slot = lang_Float::valueOf(v);
+    return slot;
+  }
   lang_Object__ref readArray();
   lang_Object__ref readObject();
   bool endOfEntry(Unit close, const char* error);
@@ -132,6 +165,9 @@ class Reader {
   int32_t depth = 0;
   std::u16string scratch;
   lang_String__ref keys[KEY_SLOTS];
+  lang_Float__ref floats[FLOAT_SLOTS];
+  // Elements of the arrays being read, innermost last: each list is made once, at its size.
+  std::vector<lang_Object__ref> pending;
 };
 
 template <class Unit>
@@ -209,14 +245,12 @@ lang_String__ref Reader<Unit>::stringOf(const Unit* from, int32_t n) {
 template <class Unit>
 lang_Object__ref Reader<Unit>::nextString(Unit quote) {
   // Most strings hold no escape: take them straight from the input.
-  for (int32_t i = pos; i < length; ++i) {
-    const Unit c = units[i];
-    if (c == quote) {
-      lang_String__ref s = stringOf(units + pos, i - pos);
-      pos = i + 1;
-      return s;
-    }
-    if (c == '\\' || c == '\n' || c == '\r' || c == 0) break;
+  int32_t i = pos;
+  while (i < length && !stopsString(units[i])) ++i;
+  if (i < length && units[i] == quote) {
+    lang_String__ref s = stringOf(units + pos, i - pos);
+    pos = i + 1;
+    return s;
   }
   std::u16string& b = scratch;
   b.clear();
@@ -266,18 +300,20 @@ lang_Object__ref Reader<Unit>::nextString(Unit quote) {
 // key needs the general reading (escapes, line breaks, non-ASCII bytes).
 template <class Unit>
 lang_String__ref Reader<Unit>::quotedKey(Unit quote) {
-  uint32_t h = 2166136261u;
   int32_t i = pos;
-  for (; i < length; ++i) {
-    const Unit c = units[i];
-    if (c == quote) break;
-    if (c == '\\' || c == '\n' || c == '\r' || c == 0 || (sizeof(Unit) == 1 && c >= 0x80)) return nullptr;
-    h = (h ^ c) * 16777619u;
-  }
-  if (i >= length) return nullptr;
+  while (i < length && !stopsKey(units[i])) ++i;
+  if (i >= length || units[i] != quote) return nullptr;
   const int32_t n = i - pos;
-  lang_String__ref& slot = keys[(h ^ (h >> 16)) % KEY_SLOTS];
-  if (slot && slot->count == n) {
+  // Length and three units tell a document's keys apart well enough; the units are compared.
+  const uint32_t h = n == 0 ? 0
+                            : static_cast<uint32_t>(n) * 31u + units[pos] * 7u + units[pos + n / 2] * 3u +
+                                  units[i - 1];
+  // Two slots to look in, so that two keys of one object rarely push each other out.
+  const uint32_t first = (h * 2654435761u) >> 26;  // 64 slots
+  const uint32_t second = (first + 1) % KEY_SLOTS;
+  for (uint32_t at : {first, second}) {
+    lang_String__ref& slot = keys[at];
+    if (!slot || slot->count != n) continue;
     const uint16_t* k = slot->units();
     int32_t j = 0;
     while (j < n && k[j] == units[pos + j]) ++j;
@@ -286,6 +322,7 @@ lang_String__ref Reader<Unit>::quotedKey(Unit quote) {
       return slot;
     }
   }
+  lang_String__ref& slot = keys[keys[first] && !keys[second] ? second : first];
   slot = stringOf(units + pos, n);
   pos = i + 1;
   return slot;
@@ -337,7 +374,7 @@ lang_Object__ref Reader<Unit>::bareValue(int32_t start) {
       }
     }
     // Any length: a service may send more digits than a float holds.
-    return lang_Float::valueOf(static_cast<float>(native_parse_double_units(t, n)));
+    return floatBox(static_cast<float>(native_parse_double_units(t, n)));
   }
   if (n == 4 && equalsIgnoreCase(t, n, "true")) return lang_Boolean::TRUE;
   if (n == 5 && equalsIgnoreCase(t, n, "false")) return lang_Boolean::FALSE;
@@ -363,18 +400,24 @@ lang_Object__ref Reader<Unit>::readArray() {
   if (nextClean() == ']') return kivo_net_JSONParser::emptyList();
   back();
   enter();
-  kivo_util_ObjectList__ref list = new kivo_util_ObjectList();
+  const size_t first = pending.size();
   for (;;) {
     if (nextClean() == ',') {
       back();
-      list->add(nullptr);
+      pending.emplace_back();
     } else {
       back();
-      list->add(nextValue().get());
+      lang_Object__ref v = nextValue();
+      pending.push_back(std::move(v));
     }
     if (endOfEntry(']', "expected a comma or a closing bracket")) break;
   }
   --depth;
+  const auto n = static_cast<int32_t>(pending.size() - first);
+  kivo_util_ObjectList__ref list = new kivo_util_ObjectList(n);
+  for (int32_t i = 0; i < n; ++i) (*list->elements)[i] = std::move(pending[first + static_cast<size_t>(i)]);
+  list->count = n;
+  pending.resize(first);
   return list;
 }
 

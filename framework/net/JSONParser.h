@@ -29,6 +29,10 @@ class kivo_net_JSONParser : public lang_Object {
   }
   // The same from UTF-8 bytes, as replies arrive: it reads as the text they decode to.
   static lang_Object__ref parseUtf8(const uint8_t* bytes, int32_t length, lang_Object* defaultValue);
+  template <class T>
+  static lang_Object__ref parseUtf8(const uint8_t* bytes, int32_t length, const Ref<T>& defaultValue) {
+    return parseUtf8(bytes, length, static_cast<lang_Object*>(defaultValue.get()));
+  }
   // Bytes [offset, offset + length) of the array; a bad range gives the default.
   static lang_Object__ref parseUtf8(const Array<int8_t>* bytes, int32_t offset, int32_t length,
                                     lang_Object* defaultValue);

@@ -49,6 +49,14 @@ kivo_util_ObjectList__ref kivo_net_JSONUtils::parseList(const lang_String* text)
   return kv_cast<kivo_util_ObjectList>(kivo_net_JSONParser::parse(text, nullptr));
 }
 
+kivo_util_ObjectMap__ref kivo_net_JSONUtils::parseMap(const Array<int8_t>* bytes, int32_t offset, int32_t length) {
+  return kv_cast<kivo_util_ObjectMap>(kivo_net_JSONParser::parseUtf8(bytes, offset, length, nullptr));
+}
+
+kivo_util_ObjectList__ref kivo_net_JSONUtils::parseList(const Array<int8_t>* bytes, int32_t offset, int32_t length) {
+  return kv_cast<kivo_util_ObjectList>(kivo_net_JSONParser::parseUtf8(bytes, offset, length, nullptr));
+}
+
 lang_String__ref kivo_net_JSONUtils::getString(kivo_util_ObjectMap* map, const lang_String* key,
                                                const lang_String* defaultValue) {
   lang_Object__ref v = lookUp(map, key);

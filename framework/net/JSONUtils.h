@@ -16,6 +16,9 @@ class kivo_net_JSONUtils {
   // The parsed value when it is a map (a list), else null: wrong shape and bad text alike.
   static kivo_util_ObjectMap__ref parseMap(const lang_String* text);
   static kivo_util_ObjectList__ref parseList(const lang_String* text);
+  // The same from UTF-8 bytes [offset, offset + length) of a reply's body.
+  static kivo_util_ObjectMap__ref parseMap(const Array<int8_t>* bytes, int32_t offset, int32_t length);
+  static kivo_util_ObjectList__ref parseList(const Array<int8_t>* bytes, int32_t offset, int32_t length);
 
   // Getters over a parsed map. Absent, null or (for the numbers) unreadable values give the
   // default; a null map is an empty one. A float never reads as an integer.

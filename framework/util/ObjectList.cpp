@@ -4,6 +4,8 @@
 
 kivo_util_ObjectList::kivo_util_ObjectList() : elements(Array<lang_Object__ref>::make(INITIAL_CAPACITY)) {}
 
+kivo_util_ObjectList::kivo_util_ObjectList(int32_t capacity) : elements(Array<lang_Object__ref>::make(capacity)) {}
+
 lang_Object__ref kivo_util_ObjectList::get(int32_t index) const {
   if (index < 0 || index >= count) kv_throw_index_out_of_bounds(index, count);
   return (*elements)[index];

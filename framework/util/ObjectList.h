@@ -12,6 +12,8 @@ class kivo_util_ObjectList : public lang_Object {
   static constexpr int32_t INITIAL_CAPACITY = 16;
 
   kivo_util_ObjectList();
+  // Storage for exactly `capacity` elements (none for 0); it grows as elements are added.
+  explicit kivo_util_ObjectList(int32_t capacity);
 
   int32_t size() const noexcept { return count; }
   // Throws lang_IndexOutOfBoundsException outside 0..size-1.

@@ -23,9 +23,12 @@ class kivo_util_ObjectMap : public kivo_util_Hash {
   // A new array of the keys in slot order (hash order, not insertion order).
   ArrayRef<lang_Object__ref> keys() const;
 
-  // Parallel slot arrays; a null key marks a free slot.
-  ArrayRef<lang_Object__ref> keyTable;
-  ArrayRef<lang_Object__ref> valueTable;
+  // Keys at even indices, their values after them. A table of the smallest size keeps its
+  // entries packed in order of insertion (allocated at the first put, room for the threshold),
+  // with slotEntry saying which entry each slot holds, so that small maps cost little and still
+  // probe and iterate exactly as the full table would. A larger table holds slot i at 2i and 2i + 1,
+  // a null key marking a free slot.
+  ArrayRef<lang_Object__ref> slots;
 
  protected:
   void rehash(int32_t oldSize) override;
@@ -33,4 +36,12 @@ class kivo_util_ObjectMap : public kivo_util_Hash {
  private:
   // The slot holding the key, or -(free slot) - 1.
   int32_t lookup(lang_Object* key) const;
+  // Index in slots of the key in slot i, or -1 for a free slot.
+  int32_t keyIndex(int32_t i) const noexcept {
+    if (packed) return slotEntry[i] < 0 ? -1 : 2 * slotEntry[i];
+    return (*slots)[2 * i] ? 2 * i : -1;
+  }
+
+  bool packed;
+  int8_t slotEntry[MIN_SIZE];
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "runtime/Numbers.h"
@@ -28,6 +29,28 @@ TEST(NumberTextTest, FloatAndDoubleTextForms) {
     EXPECT_EQ(s->toUtf8(), c.text);
   }
   EXPECT_EQ(lang_Float::valueOf(2.5f)->toString()->toUtf8(), "2.5");
+}
+
+// Plain decimals take a short path; it must give strtod's correctly rounded value, including
+// where the digits reach the edge of what the short path can hold.
+TEST(NumberTextTest, PlainDecimalsReadAsStrtodReadsThem) {
+  const char* texts[] = {
+      "0.1", "-0.0", "+0.5", "5.", ".25", "3.14159265358979", "123456789012345678.5", "9007199254740993.0",
+      "900719925474099.3", "0.0000000000000000000001", "0.00000000000000000000001", "1.7976931348623157",
+      "-40.125", "4503599627370497.5", "0.30000000000000004", "99999999999999999.9", "12345678.9012345678",
+  };
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    const double want = std::strtod(t, nullptr);
+    const double got = native_parse_double(S(t).get());
+    EXPECT_EQ(std::signbit(got), std::signbit(want));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(native_parse_double_units(reinterpret_cast<const uint8_t*>(t), static_cast<int32_t>(std::strlen(t))), want);
+  }
+  for (const char* t : {".", "-", "+.", "1.2.3", "--1.5", "1.5-"}) {
+    SCOPED_TRACE(t);
+    KV_EXPECT_THROW(native_parse_double(S(t).get()), lang_RuntimeException);
+  }
 }
 
 TEST(NumberTextTest, ParsingWholeTexts) {

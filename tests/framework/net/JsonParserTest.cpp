@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -172,6 +173,55 @@ TEST(JsonParserTest, StringsOwnTheirUnits) {
     EXPECT_EQ(s->value->length, s->count) << key;
   }
   EXPECT_EQ(describeJson(v.get()).substr(0, 32), "{a='quoted',b='bare',c='escAped'");
+}
+
+// Bytes read as the text they decode to: the same values, the same failures.
+TEST(JsonParserTest, Utf8BytesReadAsTheirDecodedText) {
+  const std::string docs[] = {
+      "{\"name\":\"Jos\xC3\xA9\",\"city\":\"\xE6\x9D\xB1\xE4\xBA\xAC\",\"card\":\"\xF0\x9F\x83\x8F\"}",
+      "[\"caf\\u00e9\", \"tab\\there\", \"\\\xC3\xA9\\\xF0\x9F\x83\x8F\", \"a\\\"b\\\\c\\/d\"]",
+      "{r\xC3\xA9sum\xC3\xA9: bare \xC3\xA9t\xC3\xA9, \"k\":'it\\'s', n: -12.5, big: 9223372036854775807}",
+      "[\"bad \xC3 byte\", \"cut \xE6\x9D\", \xFF\xFE, \"\xED\xA0\x80 surrogate\"]",
+      "{\"esc\":\"\xC3\xA9\\n\xC3\xA9\\u0041\xE2\x82\xAC\"}",
+      "[1.5, .25, -0.0, 100000000000000000000.5, 7, 007, +3, 2147483648]",
+      "[\"unterminated \xC3\xA9]",
+      "{\"a\":1e5}",
+      "[\"\\u00\"]",
+  };
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    lang_Object__ref sentinel = new lang_Object();
+    lang_Object__ref fromBytes =
+        kivo_net_JSONParser::parseUtf8(reinterpret_cast<const uint8_t*>(doc.data()), static_cast<int32_t>(doc.size()), sentinel);
+    lang_Object__ref fromText = kivo_net_JSONParser::parse(lang_String::fromUtf8(doc).get(), sentinel);
+    EXPECT_EQ(fromBytes == sentinel, fromText == sentinel);
+    if (fromBytes != sentinel && fromText != sentinel) {
+      EXPECT_EQ(describeJson(fromBytes.get()), describeJson(fromText.get()));
+    }
+  }
+  // From an array: the range is checked, and a reply's bytes past the range are not read.
+  const std::string doc = "[1,2]xx";
+  ArrayRef<int8_t> bytes = Array<int8_t>::make(static_cast<int32_t>(doc.size()) + 2);
+  std::memcpy(bytes->data + 2, doc.data(), doc.size());
+  EXPECT_EQ(describeJson(kivo_net_JSONParser::parseUtf8(bytes.get(), 2, 5, nullptr).get()), "[i1,i2]");
+  EXPECT_EQ(kivo_net_JSONParser::parseUtf8(bytes.get(), 2, 4, nullptr), nullptr);  // "[1,2" is cut
+  EXPECT_EQ(kivo_net_JSONParser::parseUtf8(bytes.get(), 3, 7, nullptr), nullptr);
+  EXPECT_EQ(kivo_net_JSONParser::parseUtf8(bytes.get(), -1, 2, nullptr), nullptr);
+  EXPECT_EQ(kivo_net_JSONParser::parseUtf8(static_cast<const Array<int8_t>*>(nullptr), 0, 0, nullptr), nullptr);
+}
+
+// Small integers, repeated keys and repeated floats of one document share their objects; the
+// values stay what they were.
+TEST(JsonParserTest, RepeatedSmallValuesShareTheirBoxes) {
+  lang_Object__ref v = kivo_net_JSONParser::parse(S("[{\"k\":5,\"f\":0.5},{\"k\":5,\"f\":0.5},{\"k\":70000}]").get(), nullptr);
+  auto* list = dynamic_cast<kivo_util_ObjectList*>(v.get());
+  ASSERT_NE(list, nullptr);
+  auto* a = kv_cast<kivo_util_ObjectMap>(list->get(0)).get();
+  auto* b = kv_cast<kivo_util_ObjectMap>(list->get(1)).get();
+  EXPECT_EQ(a->get(S("k").get()).get(), b->get(S("k").get()).get());
+  EXPECT_EQ(a->get(S("f").get()).get(), b->get(S("f").get()).get());
+  EXPECT_EQ(a->keys()->at(0).get(), b->keys()->at(0).get());
+  EXPECT_EQ(describeJson(v.get()), "[{f=f0.5,k=i5},{f=f0.5,k=i5},{k=i70000}]");
 }
 
 TEST(JsonParserTest, MalformedDocumentsGiveTheDefault) {

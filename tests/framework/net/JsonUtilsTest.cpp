@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -140,6 +142,14 @@ TEST(JsonUtilsTest, ParseMapAndListCheckTheShape) {
   EXPECT_EQ(kivo_net_JSONUtils::parseList(S("[]").get()).get(), kivo_net_JSONParser::EMPTY_LIST.get());
   EXPECT_EQ(kivo_net_JSONUtils::parseList(S("{}").get()), nullptr);
   EXPECT_EQ(kivo_net_JSONUtils::parseList(S("[1,").get()), nullptr);
+  // From a reply's bytes.
+  const std::string body = "{\"n\":\"Jos\xC3\xA9\"}[2]";
+  ArrayRef<int8_t> bytes = Array<int8_t>::make(static_cast<int32_t>(body.size()));
+  std::memcpy(bytes->data, body.data(), body.size());
+  EXPECT_EQ(describeJson(kivo_net_JSONUtils::parseMap(bytes.get(), 0, 13).get()), "{n='Jos\xC3\xA9'}");
+  EXPECT_EQ(describeJson(kivo_net_JSONUtils::parseList(bytes.get(), 13, 3).get()), "[i2]");
+  EXPECT_EQ(kivo_net_JSONUtils::parseList(bytes.get(), 0, 13), nullptr);
+  EXPECT_EQ(kivo_net_JSONUtils::parseMap(bytes.get(), 13, 4), nullptr);
 }
 
 class JsonGettersTest : public ::testing::Test {

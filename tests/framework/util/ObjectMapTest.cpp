@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "framework/util/ObjectMap.h"
 #include "support/Expect.h"
@@ -84,6 +85,28 @@ TEST(ObjectMapTest, CollisionsProbeAndKeysComeInSlotOrder) {
   EXPECT_EQ((*keys)[1].get(), b.get());
   EXPECT_EQ((*keys)[2].get(), c.get());
   EXPECT_EQ((*keys)[3].get(), a.get());
+}
+
+TEST(ObjectMapTest, GrowthMovesEntriesInTheOldSlotOrder) {
+  kivo_util_ObjectMap__ref m = new kivo_util_ObjectMap();
+  // In 31 slots a (68) sits at 6 and b (5) at 5; in 63 both start at 5, and b, first in the old
+  // slot order, keeps it while a goes on to 36, though a was put first.
+  Ref<Key> a = new Key(68), b = new Key(5);
+  m->put(a.get(), S("a").get());
+  m->put(b.get(), S("b").get());
+  std::vector<Ref<Key>> fillers;
+  for (int32_t h = 100; h < 108; ++h) {
+    fillers.push_back(new Key(h));  // 37..44 once grown
+    m->put(fillers.back().get(), nullptr);
+  }
+  ASSERT_EQ(m->tableSize, 63);
+  ArrayRef<lang_Object__ref> keys = m->keys();
+  ASSERT_EQ(keys->length, 10);
+  EXPECT_EQ((*keys)[0].get(), b.get());
+  EXPECT_EQ((*keys)[1].get(), a.get());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ((*keys)[2 + i].get(), fillers[static_cast<size_t>(i)].get());
+  EXPECT_EQ(kv_cast<lang_String>(m->get(a.get()))->toUtf8(), "a");
+  EXPECT_TRUE(m->containsKey(fillers[7].get()));
 }
 
 TEST(ObjectMapTest, ClearEmptiesAndReleases) {
