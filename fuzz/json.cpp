@@ -1,6 +1,7 @@
 // The JSON reader over arbitrary text: it must return (no hang, no crash, no runaway nesting),
 // never change the shared empty list, and whatever it reads without floats must survive a
-// write and a second read unchanged.
+// write and a second read unchanged. Read as UTF-8 bytes, the input must give what the text it
+// decodes to gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,8 +50,15 @@ lang_String__ref textOf(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  lang_String__ref text = textOf(data, size);
   lang_Object__ref sentinel = new lang_Object();
+  {
+    lang_Object__ref fromBytes = kivo_net_JSONParser::parseUtf8(data, static_cast<int32_t>(size), sentinel);
+    lang_Object__ref fromText = kivo_net_JSONParser::parse(
+        lang_String::fromUtf8(std::string_view(reinterpret_cast<const char*>(data), size)).get(), sentinel);
+    if ((fromBytes == sentinel) != (fromText == sentinel)) std::abort();
+    if (fromBytes != sentinel && describeJson(fromBytes.get()) != describeJson(fromText.get())) std::abort();
+  }
+  lang_String__ref text = textOf(data, size);
   lang_Object__ref value = kivo_net_JSONParser::parse(text.get(), sentinel);
   if (kivo_net_JSONParser::EMPTY_LIST->size() != 0) std::abort();
   if (value == sentinel) return 0;
