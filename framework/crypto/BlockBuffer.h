@@ -2,6 +2,7 @@
 // The buffering that SHA-1 and SHA-256 share: the pending bytes of an unfinished 64-byte block,
 // a 64-bit byte count and the final padding with its big-endian bit length.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -12,8 +13,8 @@ struct kv_block_buffer {
   uint8_t bytes[2 * BLOCK] = {};
   uint64_t count = 0;
 
-  // Feeds data; `process(const uint8_t* block)` compresses each whole block, straight from data
-  // where possible.
+  // Feeds data; `process(const uint8_t* blocks, size_t count)` compresses whole blocks, straight
+  // from data where possible (all the whole blocks of data at once).
   template <class Process>
   void update(const uint8_t* data, int32_t length, Process&& process) {
     int32_t idx = static_cast<int32_t>(count % BLOCK);
@@ -24,9 +25,11 @@ struct kv_block_buffer {
     }
     int32_t first = BLOCK - idx;
     std::memcpy(bytes + idx, data, static_cast<size_t>(first));
-    process(bytes);
+    process(bytes, 1);
     int32_t i = first;
-    for (; i + BLOCK <= length; i += BLOCK) process(data + i);
+    const int32_t whole = (length - first) / BLOCK;
+    if (whole > 0) process(data + i, static_cast<size_t>(whole));
+    i += whole * BLOCK;
     if (length > i) std::memcpy(bytes, data + i, static_cast<size_t>(length - i));
   }
 
@@ -39,8 +42,7 @@ struct kv_block_buffer {
     std::memset(bytes + idx + 1, 0, static_cast<size_t>(padding - 1));
     uint64_t bits = count * 8;
     for (int32_t i = 0; i < 8; ++i) bytes[idx + padding + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    process(bytes);
-    if (idx + padding + 8 > BLOCK) process(bytes + BLOCK);
+    process(bytes, idx + padding + 8 > BLOCK ? 2 : 1);
   }
 
   static uint32_t loadBigEndian(const uint8_t* p) noexcept {

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "framework/crypto/ByteRange.h"
+#include "framework/crypto/ShaInstructions.h"
 #include "runtime/IllegalArgumentException.h"
 
 const lang_String__ref kivo_crypto_SHA1::NAME = lang_String::literal(u"SHA-1");
@@ -21,12 +22,12 @@ void kivo_crypto_SHA1::reset() {
 void kivo_crypto_SHA1::update(Array<int8_t>* data, int32_t offset, int32_t length) {
   kv_check_byte_range(data, offset, length);
   buffer_.update(reinterpret_cast<const uint8_t*>(data->data) + offset, length,
-                 [this](const uint8_t* b) { processBlock(b); });
+                 [this](const uint8_t* b, size_t n) { processBlocks(b, n); });
 }
 
 void kivo_crypto_SHA1::digest(Array<int8_t>* out, int32_t offset) {
   kv_check_byte_range(out, offset, 20);
-  buffer_.finish([this](const uint8_t* b) { processBlock(b); });
+  buffer_.finish([this](const uint8_t* b, size_t n) { processBlocks(b, n); });
   kv_block_buffer::storeBigEndian(h_, 5, out->data + offset);
   reset();
 }
@@ -36,6 +37,14 @@ void kivo_crypto_SHA1::copyState(const kivo_crypto_SHA1* other) {
   if (other == this) return;
   std::copy(std::begin(other->h_), std::end(other->h_), h_);
   buffer_ = other->buffer_;
+}
+
+void kivo_crypto_SHA1::processBlocks(const uint8_t* blocks, size_t count) {
+  if (kv_sha_instructions_used()) {
+    kv_sha1_blocks_cpu(h_, blocks, count);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) processBlock(blocks + 64 * i);
 }
 
 void kivo_crypto_SHA1::processBlock(const uint8_t* block) {

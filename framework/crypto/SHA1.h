@@ -26,6 +26,8 @@ class kivo_crypto_SHA1 : public kivo_crypto_Digest {
   void copyState(const kivo_crypto_SHA1* other);
 
  private:
+  // With the processor's SHA instructions where it has them, else the portable rounds.
+  void processBlocks(const uint8_t* blocks, size_t count);
   void processBlock(const uint8_t* block);
 
   uint32_t h_[5];

@@ -23,6 +23,8 @@ class kivo_crypto_SHA256 : public kivo_crypto_Digest {
   void digest(Array<int8_t>* out, int32_t offset) override;
 
  private:
+  // With the processor's SHA instructions where it has them, else the portable rounds.
+  void processBlocks(const uint8_t* blocks, size_t count);
   void processBlock(const uint8_t* block);
 
   uint32_t h_[8];

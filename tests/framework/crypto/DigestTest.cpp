@@ -8,9 +8,22 @@
 #include "Bytes.h"
 #include "framework/crypto/SHA1.h"
 #include "framework/crypto/SHA256.h"
+#include "framework/crypto/ShaInstructions.h"
 #include "support/Expect.h"
 
 namespace {
+
+// Runs body with the processor's SHA instructions and with the portable rounds (where the
+// processor has no such instructions, the portable rounds twice).
+template <class Body>
+void withEachImplementation(Body body) {
+  for (bool cpu : {true, false}) {
+    kv_sha_instructions_use(cpu);
+    SCOPED_TRACE(kv_sha_instructions_used() ? "SHA instructions" : "portable rounds");
+    body();
+  }
+  kv_sha_instructions_use(true);
+}
 
 std::string digestHex(kivo_crypto_Digest* d, std::string_view message) {
   kivo_crypto_Digest::updateAll(d, bytesOf(message).get());
@@ -45,11 +58,21 @@ TEST(DigestTest, KnownAnswersIncludingBlockBoundaries) {
   };
   kivo_crypto_SHA1__ref sha1 = new kivo_crypto_SHA1();
   kivo_crypto_SHA256__ref sha256 = new kivo_crypto_SHA256();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message.size());
-    EXPECT_EQ(digestHex(sha1.get(), c.message), c.sha1);
-    EXPECT_EQ(digestHex(sha256.get(), c.message), c.sha256);
-  }
+  withEachImplementation([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message.size());
+      EXPECT_EQ(digestHex(sha1.get(), c.message), c.sha1);
+      EXPECT_EQ(digestHex(sha256.get(), c.message), c.sha256);
+    }
+  });
+}
+
+TEST(DigestTest, TheProcessorsInstructionsAreUsedWhereItHasThem) {
+  EXPECT_EQ(kv_sha_instructions_used(), kv_sha_instructions_available());
+  kv_sha_instructions_use(false);
+  EXPECT_FALSE(kv_sha_instructions_used());
+  kv_sha_instructions_use(true);
+  EXPECT_EQ(kv_sha_instructions_used(), kv_sha_instructions_available());
 }
 
 TEST(DigestTest, NamesAndSizes) {
@@ -66,33 +89,35 @@ TEST(DigestTest, NamesAndSizes) {
 
 // Any split of a message, with empty pieces, at any offsets, gives OpenSSL's digest.
 TEST(DigestTest, RandomSplitsAgreeWithOpenSSL) {
-  std::mt19937 rng(7);
-  kivo_crypto_Digest__ref ours[] = {new kivo_crypto_SHA1(), new kivo_crypto_SHA256()};
-  const EVP_MD* reference[] = {EVP_sha1(), EVP_sha256()};
-  for (int length = 0; length <= 300; length += 1 + length / 16) {
-    std::string message;
-    for (int i = 0; i < length; ++i) message.push_back(static_cast<char>(rng()));
-    // The message sits inside a larger array, so offsets are exercised too.
-    ArrayRef<int8_t> framed = bytesOf("xyz" + message + "tail");
-    for (int which = 0; which < 2; ++which) {
-      SCOPED_TRACE("length " + std::to_string(length) + " digest " + std::to_string(which));
-      kivo_crypto_Digest* d = ours[which].get();
-      int32_t done = 0;
-      while (done < length) {
-        int32_t piece = static_cast<int32_t>(rng() % 3 == 0 ? 0 : rng() % 150);
-        piece = std::min(piece, length - done);
-        d->update(framed.get(), 3 + done, piece);
-        done += piece;
+  withEachImplementation([] {
+    std::mt19937 rng(7);
+    kivo_crypto_Digest__ref ours[] = {new kivo_crypto_SHA1(), new kivo_crypto_SHA256()};
+    const EVP_MD* reference[] = {EVP_sha1(), EVP_sha256()};
+    for (int length = 0; length <= 300; length += 1 + length / 16) {
+      std::string message;
+      for (int i = 0; i < length; ++i) message.push_back(static_cast<char>(rng()));
+      // The message sits inside a larger array, so offsets are exercised too.
+      ArrayRef<int8_t> framed = bytesOf("xyz" + message + "tail");
+      for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE("length " + std::to_string(length) + " digest " + std::to_string(which));
+        kivo_crypto_Digest* d = ours[which].get();
+        int32_t done = 0;
+        while (done < length) {
+          int32_t piece = static_cast<int32_t>(rng() % 3 == 0 ? 0 : rng() % 150);
+          piece = std::min(piece, length - done);
+          d->update(framed.get(), 3 + done, piece);
+          done += piece;
+        }
+        ArrayRef<int8_t> out = Array<int8_t>::make(d->getDigestSize() + 5);
+        d->digest(out.get(), 5);
+        unsigned char expected[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        ASSERT_TRUE(EVP_Digest(message.data(), message.size(), expected, &n, reference[which], nullptr));
+        EXPECT_EQ(toHex(out.get(), 5), toHex(bytesOf(std::string(reinterpret_cast<char*>(expected), n)).get()));
+        EXPECT_EQ(toHex(out.get(), 0, 5), "0000000000");
       }
-      ArrayRef<int8_t> out = Array<int8_t>::make(d->getDigestSize() + 5);
-      d->digest(out.get(), 5);
-      unsigned char expected[EVP_MAX_MD_SIZE];
-      unsigned int n = 0;
-      ASSERT_TRUE(EVP_Digest(message.data(), message.size(), expected, &n, reference[which], nullptr));
-      EXPECT_EQ(toHex(out.get(), 5), toHex(bytesOf(std::string(reinterpret_cast<char*>(expected), n)).get()));
-      EXPECT_EQ(toHex(out.get(), 0, 5), "0000000000");
     }
-  }
+  });
 }
 
 // The byte count is 64 bits wide: past 2^28 bytes the length field is still right.
