@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/ArithmeticException.h"
 #include "runtime/IllegalArgumentException.h"
@@ -138,73 +139,6 @@ class Divider {
   Limbs un_;
 };
 
-// Products modulo an odd modulus in Montgomery form (R = 2^(32n)), coarsely integrated
-// operand scanning. Values entering are reduced below the modulus.
-class MontgomeryEngine {
- public:
-  explicit MontgomeryEngine(const Limbs& m) : m_(m), n_(m.size()), t_(m.size() + 2), divider_(m, 2 * m.size()), wide_(2 * m.size()) {
-    uint32_t x = m[0];  // inverse of m[0] modulo 2^32 by Newton's iteration (3, 6, 12, 24, 48 bits)
-    for (int i = 0; i < 4; ++i) x *= 2 - m[0] * x;
-    minv_ = 0u - x;
-  }
-  size_t size() const { return n_; }
-  // out = a * R mod m.
-  void enter(const uint32_t* a, uint32_t* out) {
-    std::fill(wide_.begin(), wide_.begin() + static_cast<std::ptrdiff_t>(n_), 0u);
-    std::copy(a, a + n_, wide_.begin() + static_cast<std::ptrdiff_t>(n_));
-    divider_.remainder(wide_.data(), 2 * n_, out);
-  }
-  void one(uint32_t* out) {
-    std::fill(wide_.begin(), wide_.end(), 0u);
-    wide_[n_] = 1;
-    divider_.remainder(wide_.data(), n_ + 1, out);
-  }
-  // out = a / R mod m.
-  void leave(const uint32_t* a, uint32_t* out) {
-    std::fill(wide_.begin(), wide_.end(), 0u);
-    wide_[0] = 1;
-    multiply(a, wide_.data(), out);
-  }
-  // out = a * b / R mod m; out may be a or b.
-  void multiply(const uint32_t* a, const uint32_t* b, uint32_t* out) {
-    uint32_t* t = t_.data();
-    const uint32_t* m = m_.data();
-    std::fill(t_.begin(), t_.end(), 0u);
-    for (size_t i = 0; i < n_; ++i) {
-      uint64_t c = 0;
-      const uint64_t bi = b[i];
-      for (size_t j = 0; j < n_; ++j) {
-        uint64_t s = t[j] + a[j] * bi + c;
-        t[j] = static_cast<uint32_t>(s);
-        c = s >> 32;
-      }
-      uint64_t s = t[n_] + c;
-      t[n_] = static_cast<uint32_t>(s);
-      t[n_ + 1] = static_cast<uint32_t>(s >> 32);
-      const uint64_t q = static_cast<uint32_t>(t[0] * minv_);
-      c = (t[0] + q * m[0]) >> 32;
-      for (size_t j = 1; j < n_; ++j) {
-        s = t[j] + q * m[j] + c;
-        t[j - 1] = static_cast<uint32_t>(s);
-        c = s >> 32;
-      }
-      s = t[n_] + c;
-      t[n_ - 1] = static_cast<uint32_t>(s);
-      t[n_] = t[n_ + 1] + static_cast<uint32_t>(s >> 32);
-    }
-    if (t[n_] != 0 || compareMagnitude(t, n_, m, n_) >= 0) subtract(t, m, n_);
-    std::copy(t, t + n_, out);
-  }
-
- private:
-  const Limbs& m_;
-  size_t n_;
-  uint32_t minv_;
-  Limbs t_;
-  Divider divider_;
-  Limbs wide_;
-};
-
 // Products modulo any modulus: the full product, then a remainder.
 class DivisionEngine {
  public:
@@ -287,6 +221,206 @@ Limbs remainderOf(const Limbs& a, const Limbs& m) {
   Divider(m, std::max(a.size(), m.size())).remainder(a.data(), a.size(), r.data());
   trim(r);
   return r;
+}
+
+// Montgomery arithmetic modulo an odd modulus over 64-bit limbs (R = 2^(64n)), every buffer
+// in one workspace made before the exponentiation starts (on the stack for usual key sizes), so
+// that the loop allocates nothing.
+class Montgomery64 {
+ public:
+  using u64 = uint64_t;
+  using u128 = unsigned __int128;
+
+  Montgomery64(const uint32_t* m32, size_t n32, u64* m, u64* t) : n_((n32 + 1) / 2), m_(m), t_(t) {
+    for (size_t i = 0; i < n_; ++i) {
+      m_[i] = u64{m32[2 * i]} | (2 * i + 1 < n32 ? u64{m32[2 * i + 1]} << 32 : 0);
+    }
+    u64 x = m_[0];  // inverse of m[0] modulo 2^64 by Newton's iteration (each step doubles the bits)
+    for (int i = 0; i < 5; ++i) x *= 2 - m_[0] * x;
+    minv_ = 0 - x;
+  }
+
+  size_t size() const noexcept { return n_; }
+
+  // out = a * b / R mod m for a, b < m; out may be a or b. Product scanning: column by column,
+  // every product of the column is added into a three-limb accumulator, the quotient limb of
+  // the column (chosen so that the column's low limb cancels) joins the modulus products, and
+  // the accumulator moves down a limb.
+  void multiply(const u64* a, const u64* b, u64* out) const noexcept { columns<false>(a, b, out); }
+  // out = a * a / R mod m: the products of a column's distinct limb pairs are made once and
+  // counted twice.
+  void square(const u64* a, u64* out) const noexcept { columns<true>(a, a, out); }
+
+  // rr = R^2 mod m: 2^(bits - 1) doubled up to 2^c R, then squared j times in Montgomery form,
+  // where c 2^j = 64n (each squaring doubles the power of two, no division needed).
+  void squareOfR(u64* rr) const noexcept {
+    const size_t n = n_;
+    const int32_t bits = static_cast<int32_t>(64 * n) - std::countl_zero(m_[n - 1]);
+    std::fill(rr, rr + n, u64{0});
+    rr[(bits - 1) / 64] = u64{1} << ((bits - 1) % 64);
+    const int32_t total = static_cast<int32_t>(64 * n);
+    const int32_t j = std::countr_zero(static_cast<uint32_t>(total));
+    const int32_t c = total >> j;
+    for (int32_t k = bits - 1; k < total + c; ++k) doubleModulo(rr);
+    for (int32_t k = 0; k < j; ++k) square(rr, rr);
+  }
+
+ private:
+  struct Accumulator {
+    u128 low = 0;  // limbs 0 and 1
+    u64 high = 0;  // limb 2
+    void add(u64 x, u64 y) noexcept {
+      const u128 p = static_cast<u128>(x) * y;
+      low += p;
+      high += low < p;
+    }
+    void add(const Accumulator& other) noexcept {
+      low += other.low;
+      high += other.high + (low < other.low);
+    }
+    void twice() noexcept {
+      high = (high << 1) | static_cast<u64>(low >> 127);
+      low <<= 1;
+    }
+    u64 shiftOut() noexcept {
+      const u64 limb = static_cast<u64>(low);
+      low = (low >> 64) | (static_cast<u128>(high) << 64);
+      high = 0;
+      return limb;
+    }
+  };
+
+  template <bool SQUARE>
+  void columns(const u64* a, const u64* b, u64* out) const noexcept {
+    const size_t n = n_;
+    const u64* __restrict m = m_;
+    u64* __restrict q = t_;  // the quotient limbs, then the result
+    Accumulator acc;
+    auto products = [&](size_t from, size_t to, size_t k) {  // a[i] * b[k - i] for i in [from, to)
+      if constexpr (SQUARE) {
+        Accumulator pairs;
+        size_t i = from, j = k - from;
+        for (; i < j && i < to; ++i, --j) pairs.add(a[i], a[j]);
+        pairs.twice();
+        acc.add(pairs);
+        if (i == j && i < to) acc.add(a[i], a[i]);
+      } else {
+        for (size_t i = from; i < to; ++i) acc.add(a[i], b[k - i]);
+      }
+    };
+    for (size_t k = 0; k < n; ++k) {
+      products(0, k + 1, k);
+      for (size_t i = 0; i < k; ++i) acc.add(q[i], m[k - i]);
+      q[k] = static_cast<u64>(acc.low) * minv_;
+      acc.add(q[k], m[0]);
+      acc.shiftOut();  // zero by the choice of q[k]
+    }
+    u64* r = out == a || out == b ? q + n : out;  // room for n + 1 limbs after q in the scratch
+    for (size_t k = n; k < 2 * n - 1; ++k) {
+      products(k - n + 1, n, k);
+      for (size_t i = k - n + 1; i < n; ++i) acc.add(q[i], m[k - i]);
+      r[k - n] = acc.shiftOut();
+    }
+    r[n - 1] = acc.shiftOut();
+    const u64 carry = acc.shiftOut();
+    if (carry != 0 || !below(r, m)) subtractModulus(r);
+    if (r != out) std::copy(r, r + n, out);
+  }
+
+  bool below(const u64* a, const u64* b) const noexcept {
+    for (size_t i = n_; i-- > 0;) {
+      if (a[i] != b[i]) return a[i] < b[i];
+    }
+    return false;
+  }
+  void subtractModulus(u64* a) const noexcept {
+    u64 borrow = 0;
+    for (size_t i = 0; i < n_; ++i) {
+      const u128 d = static_cast<u128>(a[i]) - m_[i] - borrow;
+      a[i] = static_cast<u64>(d);
+      borrow = static_cast<u64>(d >> 64) & 1;
+    }
+  }
+  // a = 2a mod m, for a < m.
+  void doubleModulo(u64* a) const noexcept {
+    u64 carry = 0;
+    for (size_t i = 0; i < n_; ++i) {
+      const u64 v = a[i];
+      a[i] = (v << 1) | carry;
+      carry = v >> 63;
+    }
+    if (carry || !below(a, m_)) subtractModulus(a);
+  }
+
+  size_t n_;
+  u64* m_;
+  u64* t_;
+  u64 minv_ = 0;
+};
+
+// base^e mod m for an odd m > 1 and e > 0; base (32-bit limbs) is below m.
+Limbs montgomeryPower(const Limbs& base, const Limbs& e, const Limbs& m32) {
+  using u64 = uint64_t;
+  const size_t n = (m32.size() + 1) / 2;
+  const int32_t bits = magnitudeBits(e);
+  const int32_t w = bits <= 24 ? 1 : bits <= 80 ? 3 : bits <= 240 ? 4 : 5;
+  const size_t entries = size_t{1} << w;
+  // modulus, scratch (2n + 1), R^2, accumulator, the base, then the table of powers.
+  const size_t words = n + (2 * n + 1) + n + n + n + entries * n;
+  constexpr size_t ON_STACK = 4096;
+  u64 stack[ON_STACK];
+  std::vector<u64> heap;
+  u64* ws = stack;
+  if (words > ON_STACK) {
+    heap.resize(words);
+    ws = heap.data();
+  }
+  u64* mod = ws;
+  u64* scratch = mod + n;
+  u64* rr = scratch + 2 * n + 1;
+  u64* acc = rr + n;
+  u64* x = acc + n;
+  u64* table = x + n;
+  Montgomery64 engine(m32.data(), m32.size(), mod, scratch);
+  // R^2 of the modulus last used on this thread: a key checks many signatures.
+  thread_local Limbs lastModulus;
+  thread_local std::vector<u64> lastSquareOfR;
+  if (lastModulus == m32) {
+    std::copy(lastSquareOfR.begin(), lastSquareOfR.end(), rr);
+  } else {
+    engine.squareOfR(rr);
+    lastModulus = m32;
+    lastSquareOfR.assign(rr, rr + n);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    x[i] = (2 * i < base.size() ? u64{base[2 * i]} : 0) | (2 * i + 1 < base.size() ? u64{base[2 * i + 1]} << 32 : 0);
+  }
+  auto entry = [&](uint32_t d) { return table + d * n; };
+  // table[0] = R mod m (one), table[1] = base R mod m, table[d] = base^d R mod m.
+  std::fill(acc, acc + n, u64{0});
+  acc[0] = 1;
+  engine.multiply(acc, rr, entry(0));
+  engine.multiply(x, rr, entry(1));
+  for (uint32_t d = 2; d < entries; ++d) engine.multiply(entry(d - 1), entry(1), entry(d));
+
+  int32_t k = (bits + w - 1) / w - 1;
+  std::copy(entry(bitsAt(e, k * w, w)), entry(bitsAt(e, k * w, w)) + n, acc);
+  while (k-- > 0) {
+    for (int32_t s = 0; s < w; ++s) engine.square(acc, acc);
+    const uint32_t d = bitsAt(e, k * w, w);
+    if (d) engine.multiply(acc, entry(d), acc);
+  }
+  // Out of Montgomery form: times 1.
+  std::fill(x, x + n, u64{0});
+  x[0] = 1;
+  engine.multiply(acc, x, acc);
+  Limbs out(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    out[2 * i] = static_cast<uint32_t>(acc[i]);
+    out[2 * i + 1] = static_cast<uint32_t>(acc[i] >> 32);
+  }
+  trim(out);
+  return out;
 }
 
 }  // namespace
@@ -384,11 +518,8 @@ math_BigInteger__ref math_BigInteger::modPow(const math_BigInteger* exponent, co
   if (modulus.size() == 1 && modulus[0] == 1) return make(0, {});
   if (e.sign_ == 0) return make(1, {1});
   Limbs base = mod(m)->mag_;
+  if (modulus[0] & 1) return make(1, montgomeryPower(base, e.mag_, modulus));
   base.resize(modulus.size(), 0);
-  if (modulus[0] & 1) {
-    MontgomeryEngine engine(modulus);
-    return make(1, power(engine, base, e.mag_));
-  }
   DivisionEngine engine(modulus);
   return make(1, power(engine, base, e.mag_));
 }

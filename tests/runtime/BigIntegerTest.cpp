@@ -164,7 +164,7 @@ std::vector<int> magnitude(math_BigInteger* v) {
 TEST(BigIntegerTest, ModAndModPowAgreeWithOpenSSL) {
   std::mt19937 rng(20261231);
   std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), BN_CTX_free);
-  const int modulusBits[] = {1, 2, 31, 32, 33, 63, 64, 65, 96, 127, 128, 129, 521, 1024, 2048};
+  const int modulusBits[] = {1, 2, 31, 32, 33, 63, 64, 65, 96, 127, 128, 129, 521, 1024, 2048, 3072};
   int checked = 0;
   for (int mb : modulusBits) {
     for (int round = 0; round < 6; ++round) {
@@ -192,6 +192,18 @@ TEST(BigIntegerTest, ModAndModPowAgreeWithOpenSSL) {
     }
   }
   EXPECT_GT(checked, 400);
+}
+
+// A modulus and window too large for the exponentiation's stack workspace.
+TEST(BigIntegerTest, ModPowBeyondTheStackWorkspace) {
+  std::mt19937 rng(8256);
+  std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), BN_CTX_free);
+  Number m = randomNumber(rng, 8256, false, true);
+  Number base = randomNumber(rng, 8000, false, false);
+  Number e = randomNumber(rng, 300, false, false);
+  Bn p(BN_new());
+  ASSERT_TRUE(BN_mod_exp(p.get(), base.ref.get(), e.ref.get(), m.ref.get(), ctx.get()));
+  EXPECT_EQ(magnitude(base.ours->modPow(e.ours.get(), m.ours.get()).get()), bnMagnitude(p.get()));
 }
 
 TEST(BigIntegerTest, ModWhereTheQuotientDigitIsOneTooLarge) {
