@@ -1,9 +1,16 @@
-// The sound engine's per-frame costs on OpenAL Soft's loopback device: the music step when it
-// refills up to four chunks (decoding included), a chunk's decode alone, and the effect step
-// over a full pool.
+// The sound engine's per-frame costs on OpenAL Soft's loopback device: a music start and the
+// steps of the frames after it, the music step when up to four chunks have played out (decoding
+// included), a chunk's decode alone, and the effect step over a full pool. The music benchmarks
+// run on a 20 s synthesised music and on the game's own music ("title", "battle") when the
+// compiled assets are there. "worst_ms" is the longest frame: the frames are timed one by one
+// and averaged over the iterations by their place after the start or stall, so that a moment
+// the machine gave to another process does not count as a frame of ours.
+#include <AL/al.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -59,25 +66,93 @@ class Engine {
 
 lang_String__ref name(const char* text) { return lang_String::fromUtf8(text); }
 
+// The music of each benchmark argument: 0 the synthesised one, 1 and 2 the game's.
+const char* const MUSIC[] = {"music.ogg", "title.ogg", "battle.ogg"};
+
+// The game's music is read from the compiled assets; the synthesised one from the engine's
+// folder. False (the benchmark is skipped) when the asset is not there.
+bool useMusic(benchmark::State& state, const Engine&) {
+  const int which = static_cast<int>(state.range(0));
+  if (which == 0) return true;
+#ifdef KV_GAME_ASSETS
+  if (std::filesystem::exists(std::string(KV_GAME_ASSETS) + MUSIC[which])) {
+    setenv("KV_ASSET_DIR", KV_GAME_ASSETS, 1);
+    return true;
+  }
+#endif
+  state.SkipWithError("the game's music is not built");
+  return false;
+}
+
+double milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A music start and the sound step of the ten frames after it, each frame's audio played out
+// between steps as the device would: the time of the whole, and the worst single frame.
+void BM_MusicStart(benchmark::State& state) {
+  Engine engine;
+  if (!useMusic(state, engine)) return;
+  const char* file = MUSIC[state.range(0)];
+  std::vector<int16_t> out(2 * NATIVE_AL_FRAME_SAMPLES);
+  double perFrame[11] = {};
+  for (auto _ : state) {
+    kivo_SoundMusic__ref music(new kivo_SoundMusic(name(file).get()));
+    music->setLooping(true);
+    auto t0 = std::chrono::steady_clock::now();
+    music->play();
+    perFrame[0] += milliseconds(std::chrono::steady_clock::now() - t0);
+    for (int f = 1; f <= 10; ++f) {
+      state.PauseTiming();
+      native_al_render(out.data(), NATIVE_AL_FRAME_SAMPLES);
+      state.ResumeTiming();
+      t0 = std::chrono::steady_clock::now();
+      kivo_Sound::updateMusic();
+      perFrame[f] += milliseconds(std::chrono::steady_clock::now() - t0);
+    }
+    state.PauseTiming();
+    music->stop();
+    state.ResumeTiming();
+  }
+  state.counters["worst_ms"] = *std::max_element(perFrame, perFrame + 11) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MusicStart)->ArgName("music")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// `chunks` buffers played out with no step between (a stalled frame), then the steps that
+// bring the queue back to four: the time per refilled chunk and the worst single step.
 void BM_MusicStepRefillingChunks(benchmark::State& state) {
   Engine engine;
-  const int32_t chunks = static_cast<int32_t>(state.range(0));
-  kivo_SoundMusic__ref music(new kivo_SoundMusic(name("music.ogg").get()));
+  if (!useMusic(state, engine)) return;
+  const int32_t chunks = static_cast<int32_t>(state.range(1));
+  kivo_SoundMusic__ref music(new kivo_SoundMusic(name(MUSIC[state.range(0)]).get()));
   music->setLooping(true);
   music->play();
   std::vector<int16_t> out;
+  auto queued = [] { return native_al_get_source_i(kivo_Sound::musicSource, AL_BUFFERS_QUEUED); };
+  auto settle = [&] {
+    for (int f = 0; f < 8 && queued() < kivo_Sound::MUSIC_BUFFERS; ++f) kivo_Sound::updateMusic();
+  };
+  settle();
+  double perStep[8] = {};
   for (auto _ : state) {
     state.PauseTiming();
-    // Play out exactly `chunks` buffers so the step has that many to refill.
+    // Play out exactly `chunks` buffers so the steps have that many to refill.
     int32_t frames = chunks * kivo_Sound::MUSIC_CHUNK_BYTES / 4;
     out.resize(static_cast<size_t>(frames) * 2);
     native_al_render(out.data(), frames);
     state.ResumeTiming();
-    kivo_Sound::updateMusic();
+    for (int f = 0; f < 8; ++f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      kivo_Sound::updateMusic();
+      perStep[f] += milliseconds(std::chrono::steady_clock::now() - t0);
+      if (queued() >= kivo_Sound::MUSIC_BUFFERS) break;
+    }
   }
+  state.counters["worst_ms"] = *std::max_element(perStep, perStep + 8) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * chunks * kivo_Sound::MUSIC_CHUNK_BYTES);
 }
-BENCHMARK(BM_MusicStepRefillingChunks)->Arg(1)->Arg(4);
+BENCHMARK(BM_MusicStepRefillingChunks)->ArgNames({"music", "chunks"})->ArgsProduct({{0, 1, 2}, {1, 4}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MusicStepNothingToRefill(benchmark::State& state) {
   Engine engine;

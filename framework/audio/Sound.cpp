@@ -18,6 +18,8 @@ kivo_SoundDecoder__ref kivo_Sound::musicDecoder;
 ArrayRef<int8_t> kivo_Sound::streamBytes;
 kivo_SoundMusic__ref kivo_Sound::currentMusic;
 int32_t kivo_Sound::buffersQueued = 0;
+bool kivo_Sound::streamEnded = false;
+bool kivo_Sound::readSinceRewind = false;
 
 void kivo_Sound::initEngine() {
   effectsGain = 1.0f;

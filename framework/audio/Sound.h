@@ -47,6 +47,8 @@ class kivo_Sound : public kivo_EventSource {
   static ArrayRef<int8_t> streamBytes;
   static kivo_SoundMusic__ref currentMusic;
   static int32_t buffersQueued;  // the next buffer to fill is musicBuffers[buffersQueued mod 4]
+  static bool streamEnded;       // the current music's end was read (not looping): it drains
+  static bool readSinceRewind;   // samples were read since the stream was opened or rewound
 
   // Both gains 1.0, then the music side, then the effect side; installs the platform's volume
   // setters. Run by the native audio layer once the context is current (or found missing).
@@ -76,4 +78,7 @@ class kivo_Sound : public kivo_EventSource {
 
  private:
   static void fillMusicBuffer(int32_t index, int32_t bytes);
+  // Decodes the next chunk of the current music into the next buffer and queues it; false at
+  // the end of the stream (rewinding first when the music loops) or on a decode error.
+  static bool queueNextChunk();
 };

@@ -16,29 +16,42 @@ void kivo_Sound::fillMusicBuffer(int32_t index, int32_t bytes) {
                         streamBytes.get(), bytes, musicDecoder->getSampleRate());
 }
 
+// The first chunk plays at once; the other three follow one a frame, each well before the
+// ones queued ahead of it have played (a chunk lasts longer than several frames), so a start
+// costs one chunk's decoding in a frame, not four.
 void kivo_Sound::playMusic(kivo_SoundMusic* music) {
   if (!musicBuffers || !music || music == currentMusic.get()) return;
   if (currentMusic) stopMusic(currentMusic.get());
   musicDecoder->open(music->name.get());
-  int32_t filled = 0;
-  bool readSinceRewind = false;
-  while (filled < MUSIC_BUFFERS) {
-    int32_t n = musicDecoder->read(streamBytes.get(), 0, MUSIC_CHUNK_BYTES);
-    if (n == 0 && music->looping && readSinceRewind) {
-      // A looping music shorter than the queue: start it over to fill the rest.
-      musicDecoder->rewind();
-      readSinceRewind = false;
-      continue;
-    }
-    if (n <= 0) break;
-    readSinceRewind = true;
-    fillMusicBuffer(filled++, n);
-  }
-  native_al_source_queue_buffers(musicSource, filled, musicBuffers.get());
+  currentMusic = kivo_SoundMusic__ref(music);
+  buffersQueued = 0;
+  streamEnded = false;
+  readSinceRewind = false;
+  queueNextChunk();
   native_al_source_f(musicSource, AL_GAIN, musicGain);
   native_al_source_play(musicSource);
-  buffersQueued = 0;
-  currentMusic = kivo_SoundMusic__ref(music);
+}
+
+bool kivo_Sound::queueNextChunk() {
+  int32_t n = musicDecoder->read(streamBytes.get(), 0, MUSIC_CHUNK_BYTES);
+  if (n == 0 && currentMusic->looping && readSinceRewind) {
+    // The end of a looping music: start it over (never twice without a sample between, so an
+    // empty file cannot spin).
+    musicDecoder->rewind();
+    readSinceRewind = false;
+    n = musicDecoder->read(streamBytes.get(), 0, MUSIC_CHUNK_BYTES);
+  }
+  if (n <= 0) {
+    // The end, or a decode error: what is queued drains, then the music ends.
+    streamEnded = true;
+    return false;
+  }
+  readSinceRewind = true;
+  const int32_t index = buffersQueued & (MUSIC_BUFFERS - 1);
+  fillMusicBuffer(index, n);
+  native_al_source_queue_buffers_2(musicSource, (*musicBuffers)[index]);
+  ++buffersQueued;
+  return true;
 }
 
 void kivo_Sound::stopMusic(kivo_SoundMusic* music) {
@@ -51,31 +64,18 @@ void kivo_Sound::stopMusic(kivo_SoundMusic* music) {
 
 void kivo_Sound::updateMusic() {
   if (!currentMusic) return;
-  int32_t queued = native_al_get_source_i(musicSource, AL_BUFFERS_QUEUED);
+  const int32_t queued = native_al_get_source_i(musicSource, AL_BUFFERS_QUEUED);
   if (queued == 0) {
     kivo_SoundMusic__ref ended = currentMusic;
     stopMusic(ended.get());
     ended->fireEvent(EVENT_MUSIC_END, nullptr);
     return;
   }
-  int32_t processed = native_al_get_source_i(musicSource, AL_BUFFERS_PROCESSED);
-  if (processed == 0) return;
-  native_al_source_unqueue_buffers(musicSource, processed);
-  // Fewer than four queued: the stream has ended and the queue drains.
-  if (queued < MUSIC_BUFFERS) return;
-  for (int32_t i = 0; i < processed; ++i) {
-    int32_t n = musicDecoder->read(streamBytes.get(), 0, MUSIC_CHUNK_BYTES);
-    if (n <= 0) {
-      if (n < 0 || !currentMusic->looping) break;
-      musicDecoder->rewind();
-      n = musicDecoder->read(streamBytes.get(), 0, MUSIC_CHUNK_BYTES);
-      if (n < 0) break;
-    }
-    int32_t index = buffersQueued & (MUSIC_BUFFERS - 1);
-    fillMusicBuffer(index, n);
-    native_al_source_queue_buffers_2(musicSource, (*musicBuffers)[index]);
-    ++buffersQueued;
-  }
+  const int32_t processed = native_al_get_source_i(musicSource, AL_BUFFERS_PROCESSED);
+  if (processed > 0) native_al_source_unqueue_buffers(musicSource, processed);
+  // At most one chunk decoded a frame: a frame's sound step stays short even when the whole
+  // queue has played out (a stalled frame); the queue fills again over the next frames.
+  if (streamEnded || queued - processed >= MUSIC_BUFFERS) return;
   // The source played every queued buffer and stopped: start it again.
-  if (queued == processed) native_al_source_play(musicSource);
+  if (queueNextChunk() && queued == processed) native_al_source_play(musicSource);
 }

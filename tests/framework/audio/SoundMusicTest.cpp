@@ -137,20 +137,40 @@ TEST_F(MusicTest, PausedIsSilentAndResumeContinues) {
   EXPECT_EQ(firstMismatch(heard, 0, heard.size(), want), -1);
 }
 
+// A start decodes one chunk; the queue fills one chunk a frame, and the sound runs on without
+// a gap meanwhile.
+TEST_F(MusicTest, TheQueueFillsOneChunkAFrame) {
+  std::vector<int16_t> want = asset("m.ogg", 10 * CHUNK_FRAMES);
+  kivo_SoundMusic__ref m = music("m.ogg");
+  m->play();
+  EXPECT_EQ(native_al_get_source_i(kivo_Sound::musicSource, AL_BUFFERS_QUEUED), 1);
+  for (int32_t expected : {2, 3, 4, 4, 4}) {
+    frame();
+    EXPECT_EQ(native_al_get_source_i(kivo_Sound::musicSource, AL_BUFFERS_QUEUED), expected);
+  }
+  EXPECT_EQ(firstMismatch(heard, 0, heard.size(), want), -1);
+}
+
 TEST_F(MusicTest, AnUnderrunIsRefilledAndRestarted) {
   std::vector<int16_t> want = asset("m.ogg", 10 * CHUNK_FRAMES);
   kivo_SoundMusic__ref m = music("m.ogg");
   m->play();
-  // Frames are dropped: the four queued chunks play out with no step in between.
+  frames(3);  // four chunks queued
+  const size_t before = heard.size();
+  // Frames are dropped: the queued chunks play out with no step in between.
   const int dry = (4 * CHUNK_FRAMES) / NATIVE_AL_FRAME_SAMPLES + 1;
   for (int i = 0; i < dry; ++i) native_al_render_frame();
   EXPECT_NE(native_al_get_source_i(kivo_Sound::musicSource, AL_SOURCE_STATE), AL_PLAYING);
+  // The next step restarts the source on the next chunk; the queue fills again frame by frame.
   frame();
   EXPECT_EQ(native_al_get_source_i(kivo_Sound::musicSource, AL_SOURCE_STATE), AL_PLAYING);
+  EXPECT_EQ(native_al_get_source_i(kivo_Sound::musicSource, AL_BUFFERS_QUEUED), 1);
+  frames(3);
   EXPECT_EQ(native_al_get_source_i(kivo_Sound::musicSource, AL_BUFFERS_QUEUED), 4);
+  EXPECT_EQ(kivo_Sound::buffersQueued, 8);
+  EXPECT_EQ(firstMismatch(heard, 0, before, want), -1);
   std::vector<int16_t> rest(want.begin() + 2 * 4 * CHUNK_FRAMES, want.end());
-  EXPECT_EQ(firstMismatch(heard, 0, heard.size(), rest), -1);
-  EXPECT_EQ(kivo_Sound::buffersQueued, 4);
+  EXPECT_EQ(firstMismatch(heard, before, heard.size() - before, rest), -1);
 }
 
 class SilentMusicTest : public MusicTest {
