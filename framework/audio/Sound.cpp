@@ -60,6 +60,8 @@ void kivo_Sound::releaseEngine() {
   musicDecoder = nullptr;
   streamBytes = nullptr;
   buffersQueued = 0;
+  streamEnded = false;
+  readSinceRewind = false;
   kivo_SoundDecoder::releaseShared();
   kivo_Platform::volumeSetters[0] = nullptr;
   kivo_Platform::volumeSetters[1] = nullptr;
