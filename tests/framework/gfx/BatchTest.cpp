@@ -8,7 +8,7 @@
 
 #include "Gfx2DFixture.h"
 #include "framework/gfx/ImageNatives.h"
-#include "native/Graphics.h"
+#include "native/gl/Graphics.h"
 #include "support/GLRecorder.h"
 
 namespace {
