@@ -30,7 +30,7 @@ constexpr Terminators TERMINATORS;
 struct StringStops {
   bool table[256] = {};
   constexpr StringStops() {
-    table[0] = table['\\'] = table['\n'] = table['\r'] = table['"'] = table['\''] = true;
+    for (char c : std::string_view("\0\\\n\r\"'", 6)) table[static_cast<unsigned char>(c)] = true;
   }
 };
 constexpr StringStops STRING_STOPS;
