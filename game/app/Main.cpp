@@ -21,6 +21,7 @@
 #include "game/screens/MenuActivity.h"
 #include "game/screens/Story.h"
 #include "main/Assets.h"
+#include "native/Settings.h"
 #include "runtime/IllegalArgumentException.h"
 #include "runtime/IllegalStateException.h"
 #include "social/About.h"
@@ -28,6 +29,7 @@
 #include "social/GlobalLeaderboard.h"
 #include "social/News.h"
 #include "social/Profile.h"
+#include "social/service/SocialService.h"
 
 velmarch_Main* velmarch_Main::instance = nullptr;
 velmarch_Storage__ref velmarch_Main::storage;
@@ -36,9 +38,15 @@ bool velmarch_Main::loaded = false;
 namespace {
 
 const lang_String__ref UNKNOWN_CLASS = lang_String::literal(u"no datum class has the identifier ");
+// The game's identity as the web service knows it: its name, title, version and platform.
+const lang_String__ref CLIENT_ID = lang_String::literal(u"velmarch");
+const lang_String__ref CLIENT_TITLE = lang_String::literal(u"Velmarch");
+const lang_String__ref CLIENT_VERSION = lang_String::literal(u"1.0");
+const lang_String__ref CLIENT_PLATFORM = lang_String::literal(u"linux");
 
 constexpr int32_t SAVE_CAPACITY = 1024;
 constexpr int32_t PROGRESS_SLOT = 1;
+constexpr int32_t SOCIAL_SLOT = 3;
 
 [[noreturn]] void unknownClass(int32_t classId) {
   kv_throw<lang_IllegalArgumentException>(std::string_view(UNKNOWN_CLASS->toUtf8() + std::to_string(classId)));
@@ -149,6 +157,8 @@ velmarch_Main::~velmarch_Main() {
   social_News::instance = nullptr;
   social_Profile::instance = nullptr;
   velmarch_Story::instance = nullptr;
+  velmarch_Story::reportScore = nullptr;
+  social_SocialService::shutdown();
   velmarch_MenuActivity::releaseShared();
 }
 
@@ -176,13 +186,44 @@ void velmarch_Main::writeSavedState() {
     lang_Exception__ref guard(e);
     std::fprintf(stderr, "save slot %d not written: %s\n", PROGRESS_SLOT, e->toString()->toUtf8().c_str());
   }
-  // Slot 3 holds the social service's block; it is written once that service exists.
+  social_SocialService* service = social_SocialService::instance.get();
+  if (!service) return;
+  try {
+    service->writeState(storage->begin());
+    storage->commit(SOCIAL_SLOT);
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    std::fprintf(stderr, "save slot %d not written: %s\n", SOCIAL_SLOT, e->toString()->toUtf8().c_str());
+  }
+}
+
+void velmarch_Main::startSocialService() {
+  try {
+    social_SocialService::create(kv_settings::load(), CLIENT_ID.get(), CLIENT_TITLE.get(), CLIENT_VERSION.get(),
+                                 CLIENT_PLATFORM.get());
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    std::fprintf(stderr, "the web service is off: %s\n", e->toString()->toUtf8().c_str());
+    return;
+  }
+  velmarch_Story::reportScore = [](int32_t board, int32_t score) {
+    if (social_SocialService* service = social_SocialService::instance.get()) service->reportScore(board, score);
+  };
+  kivo_util_ByteArrayBuffer* saved = nullptr;
+  try {
+    saved = storage->read(SOCIAL_SLOT);
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    saved = nullptr;
+  }
+  social_SocialService::instance->restoreState(saved);
 }
 
 void velmarch_Main::loadState() {
   loaded = true;
   velmarch_Story::instance = datumOf<velmarch_Story>(velmarch_Story::DATUM, "the story map");
   if (!storage) storage = new velmarch_Storage(SAVE_CAPACITY);
+  startSocialService();
   kivo_util_ByteArrayBuffer* in = nullptr;
   try {
     in = storage->read(PROGRESS_SLOT);

@@ -38,4 +38,9 @@ class velmarch_Main : public velmarch_GameShell {
   void writeSavedState() override;
   kivo_Activity* pauseActivity() override;
   void enterThroughAgeGate(kivo_Activity* target) override;
+
+ private:
+  // The web service's client with the game's identity, its state from slot 3 (a slot that does
+  // not read starts it afresh), and the story's total reported to it.
+  static void startSocialService();
 };

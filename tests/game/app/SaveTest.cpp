@@ -18,6 +18,7 @@
 #include "game/app/Main.h"
 #include "game/app/Storage.h"
 #include "game/screens/Story.h"
+#include "social/service/SocialService.h"
 #include "support/Expect.h"
 
 namespace {
@@ -78,6 +79,13 @@ class SaveTest : public ::testing::Test {
 const Bytes GOLDEN_PROGRESS = {0xfa, 0xce, 0x00, 0x15, 0xcb, 0x63, 0x8d, 0x47, 0x03, 0x3c, 0x50,
                                0x0c, 0x02, 0x00, 0x03, 0x00, 0x50, 0x00, 0x3c, 0x00, 0x00};
 
+// Slot 3 with an empty list, empty texts, times 0 and value 0.
+const Bytes GOLDEN_FRESH_SOCIAL = [] {
+  Bytes b = {0xfa, 0xce, 0x00, 0x27, 0x46, 0x41, 0x76, 0xcb, 0x03, 0x01};
+  b.resize(39, 0);
+  return b;
+}();
+
 TEST_F(SaveTest, ProgressIsWrittenAsTheKnownBytesAndReadBack) {
   Ref<velmarch_Story> story = installStory(3);
   velmarch_Main::loadState();
@@ -89,6 +97,10 @@ TEST_F(SaveTest, ProgressIsWrittenAsTheKnownBytesAndReadBack) {
   (*story->scores)[1] = 60;
   velmarch_GameShell::saveState();
   EXPECT_EQ(slot(1), GOLDEN_PROGRESS);
+  // The web-service client's block, framed in slot 3.
+  kivo_util_ByteArrayBuffer* social = velmarch_Main::storage->read(3);
+  ASSERT_NE(social, nullptr);
+  EXPECT_EQ(social->readByte(), 1) << "its version";
   EXPECT_FALSE(std::filesystem::exists(slotPath(2)));
 
   kivo_Platform::setVolume(0, 10);
@@ -113,9 +125,7 @@ TEST_F(SaveTest, TheSocialBlockFramesAsTheKnownBytes) {
   out->writeLong(0);
   out->writeByte(0);
   ASSERT_TRUE(velmarch_Main::storage->commit(3));
-  Bytes expected = {0xfa, 0xce, 0x00, 0x27, 0x46, 0x41, 0x76, 0xcb, 0x03, 0x01};
-  expected.resize(39, 0);
-  EXPECT_EQ(slot(3), expected);
+  EXPECT_EQ(slot(3), GOLDEN_FRESH_SOCIAL);
   EXPECT_TRUE(readable(3));
   EXPECT_EQ(velmarch_Main::storage->version, 3);
 }
@@ -244,6 +254,19 @@ TEST_F(SaveTest, NothingIsSavedBeforeLoadingAndAFailedSaveKeepsTheOldSlot) {
 
   kivo_util_ByteArrayBuffer* out = velmarch_Main::storage->begin();
   KV_EXPECT_THROW(for (int i = 0; i < 1100; ++i) out->writeByte(i), lang_RuntimeException);
+}
+
+TEST_F(SaveTest, ADamagedSocialSlotLosesNothingOfTheProgress) {
+  putSlot(1, GOLDEN_PROGRESS);
+  for (const Bytes& bad : {Bytes{0xfa, 0xce, 0, 8, 0, 0, 0, 0}, Bytes{0xfa, 0xce, 0, 9, 0xde, 0xad, 0xbe, 0xef, 3},
+                           Bytes(GOLDEN_FRESH_SOCIAL.begin(), GOLDEN_FRESH_SOCIAL.begin() + 20)}) {
+    Ref<velmarch_Story> story = installStory(3);
+    putSlot(3, bad);
+    KV_EXPECT_NO_THROW(velmarch_Main::loadState());
+    ASSERT_NE(social_SocialService::instance, nullptr);
+    EXPECT_EQ(story->progress, 2);
+    EXPECT_EQ(velmarch_GameShell::flags, 12);
+  }
 }
 
 TEST_F(SaveTest, AStoryDatumThatIsNotTheStoryIsAClearError) {
