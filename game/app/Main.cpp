@@ -73,6 +73,29 @@ Ref<T> datumOf(int32_t index, const char* what) {
   return found;
 }
 
+// The slot's body, or null when it is missing, damaged or cannot be read.
+kivo_util_ByteArrayBuffer* readSlot(velmarch_Storage* storage, int32_t slot) {
+  try {
+    return storage->read(slot);
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    return nullptr;
+  }
+}
+
+// Writes the slot from what fill puts in the body; a body that does not fit, or a file that
+// cannot be written, keeps the slot's previous file and is reported.
+template <class F>
+void writeSlot(velmarch_Storage* storage, int32_t slot, F fill) {
+  try {
+    fill(storage->begin());
+    storage->commit(slot);
+  } catch (lang_Exception* e) {
+    lang_Exception__ref guard(e);
+    std::fprintf(stderr, "save slot %d not written: %s\n", slot, e->toString()->toUtf8().c_str());
+  }
+}
+
 // Slot 1's body after its version byte: volumes, flags, then the story's block.
 void applyProgress(int32_t version, kivo_util_ByteArrayBuffer* in) {
   velmarch_Story* story = velmarch_Story::instance.get();
@@ -175,25 +198,14 @@ void velmarch_Main::onReturn(int32_t, kivo_Activity*) { velmarch_Utils::playClic
 
 void velmarch_Main::writeSavedState() {
   if (!loaded || !storage) return;
-  try {
-    kivo_util_ByteArrayBuffer* out = storage->begin();
+  writeSlot(storage.get(), PROGRESS_SLOT, [](kivo_util_ByteArrayBuffer* out) {
     out->writeByte(kivo_Platform::getVolume(0));
     out->writeByte(kivo_Platform::getVolume(1));
     out->writeByte(flags);
     if (velmarch_Story::instance) velmarch_Story::instance->writeState(out);
-    storage->commit(PROGRESS_SLOT);
-  } catch (lang_Exception* e) {
-    lang_Exception__ref guard(e);
-    std::fprintf(stderr, "save slot %d not written: %s\n", PROGRESS_SLOT, e->toString()->toUtf8().c_str());
-  }
-  social_SocialService* service = social_SocialService::instance.get();
-  if (!service) return;
-  try {
-    service->writeState(storage->begin());
-    storage->commit(SOCIAL_SLOT);
-  } catch (lang_Exception* e) {
-    lang_Exception__ref guard(e);
-    std::fprintf(stderr, "save slot %d not written: %s\n", SOCIAL_SLOT, e->toString()->toUtf8().c_str());
+  });
+  if (social_SocialService::instance) {
+    writeSlot(storage.get(), SOCIAL_SLOT, [](kivo_util_ByteArrayBuffer* out) { social_SocialService::instance->writeState(out); });
   }
 }
 
@@ -209,14 +221,7 @@ void velmarch_Main::startSocialService() {
   velmarch_Story::reportScore = [](int32_t board, int32_t score) {
     if (social_SocialService* service = social_SocialService::instance.get()) service->reportScore(board, score);
   };
-  kivo_util_ByteArrayBuffer* saved = nullptr;
-  try {
-    saved = storage->read(SOCIAL_SLOT);
-  } catch (lang_Exception* e) {
-    lang_Exception__ref guard(e);
-    saved = nullptr;
-  }
-  social_SocialService::instance->restoreState(saved);
+  social_SocialService::instance->restoreState(readSlot(storage.get(), SOCIAL_SLOT));
 }
 
 void velmarch_Main::loadState() {
@@ -224,13 +229,7 @@ void velmarch_Main::loadState() {
   velmarch_Story::instance = datumOf<velmarch_Story>(velmarch_Story::DATUM, "the story map");
   if (!storage) storage = new velmarch_Storage(SAVE_CAPACITY);
   startSocialService();
-  kivo_util_ByteArrayBuffer* in = nullptr;
-  try {
-    in = storage->read(PROGRESS_SLOT);
-  } catch (lang_Exception* e) {
-    lang_Exception__ref guard(e);
-    in = nullptr;
-  }
+  kivo_util_ByteArrayBuffer* in = readSlot(storage.get(), PROGRESS_SLOT);
   const int32_t version = storage->version;
   if (!in || version > velmarch_Storage::FORMAT_VERSION) {
     flags = -1;
