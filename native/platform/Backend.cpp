@@ -32,6 +32,11 @@ bool backendCapture(const std::string& path) {
   return b && b->capture && b->capture(path);
 }
 
+void backendPresent() {
+  const kvplat_backend* b = current;
+  if (b && b->present) b->present();
+}
+
 }  // namespace kvplat
 
 int kvplat_window_rotation() {

@@ -40,6 +40,7 @@ void captureClear() {
 }  // namespace kvplat
 
 void kvplat_before_swap() {
+  kvplat::backendPresent();
   const int64_t frame = kvplat_frame();
   if (frame < 0 || frame == lastCapturedFrame) return;
   std::vector<std::string> files;

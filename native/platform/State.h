@@ -77,6 +77,7 @@ const char* keep(const std::string& s);
 int backendEventFd();
 void backendPump();
 bool backendCapture(const std::string& path);
+void backendPresent();
 
 // The orientation check's answer, to decide whether the script sends the orientation event.
 void noteOrientationAnswer(bool willRotate);

@@ -29,6 +29,9 @@ struct kvplat_backend {
   // Writes the back buffer's viewport as an RGB PNG (rows top first) just before the swap;
   // false on failure.
   bool (*capture)(const std::string& path);
+  // Just before each swap: shows the back buffer where the swap alone would not (a window
+  // scaled down to fit the screen); may be null.
+  void (*present)();
 };
 
 // Null (the start, and after the backend's context is gone): no window, no window events.

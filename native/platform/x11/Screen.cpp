@@ -1,5 +1,7 @@
 // The screen library over Xlib: one window of the emulated display's size, always portrait and
-// never resized after start-up. Without an X server (or with KV_HEADLESS=1) there is no window and
+// never resized after start-up. On a screen too small for it the window is scaled down, keeping
+// its shape: EGL then draws into a pbuffer of the full size, each frame is shown scaled in the
+// window, and pointer positions are scaled back, so the program sees the display it asked for. Without an X server (or with KV_HEADLESS=1) there is no window and
 // EGL draws into a pbuffer of the same size. X input becomes screen and navigator events:
 //   left button = touch contact 0, right button = contact 1, keys = keyboard events,
 //   F1 = the menu gesture (swipe down), F2 = back, window close = exit,
@@ -7,6 +9,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES/gl.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "native/platform/State.h"
 #include "native/platform/backend.h"
@@ -36,6 +40,7 @@ struct kv_screen_display {
 
 struct kv_screen_context {
   Display* x = nullptr;
+  int screenSize[2] = {0, 0};  // the X screen, in pixels
   Atom deleteWindow = 0;
   bool eventsRequested = false;
   kv_screen_display display;
@@ -50,6 +55,7 @@ struct kv_screen_window {
   int swapInterval = 1;
   int rotation = 0;
   int buffer[2] = {0, 0};
+  int shown[2] = {0, 0};  // the window's size on the screen; smaller than buffer when scaled
   bool mapped = false;
   bool everMapped = false;
   std::set<unsigned long> keysDown;
@@ -79,6 +85,37 @@ bool parseSize(const std::string& text, int out[2]) {
 }
 
 int clampTo(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+
+// Room the window may take: the screen, less a strip for a title bar and a panel.
+constexpr int SCREEN_MARGIN = 64;
+
+// The window's size on the screen for a buffer of w x h: the buffer itself when it fits, else
+// scaled down to fit, keeping its shape.
+void fitToScreen(const kv_screen_context* c, const int buffer[2], int shown[2]) {
+  shown[0] = buffer[0];
+  shown[1] = buffer[1];
+  const int room[2] = {c->screenSize[0], c->screenSize[1] > 2 * SCREEN_MARGIN ? c->screenSize[1] - SCREEN_MARGIN : c->screenSize[1]};
+  if (!c->x || room[0] <= 0 || room[1] <= 0 || (buffer[0] <= room[0] && buffer[1] <= room[1])) return;
+  const double scale = std::min(static_cast<double>(room[0]) / buffer[0], static_cast<double>(room[1]) / buffer[1]);
+  shown[0] = std::max(1, static_cast<int>(buffer[0] * scale));
+  shown[1] = std::max(1, static_cast<int>(buffer[1] * scale));
+}
+
+bool scaled(const kv_screen_window* w) { return w->shown[0] != w->buffer[0] || w->shown[1] != w->buffer[1]; }
+
+// Whether the portrait buffer of this display needs a scaled window (decided before EGL chooses
+// its surface type, which the window's creation comes after).
+bool displayNeedsScaling(const kv_screen_context* c) {
+  const int portrait[2] = {std::min(c->display.size[0], c->display.size[1]), std::max(c->display.size[0], c->display.size[1])};
+  int shown[2];
+  fitToScreen(c, portrait, shown);
+  return shown[0] != portrait[0] || shown[1] != portrait[1];
+}
+
+// A window position to the buffer's pixel.
+int toBuffer(int v, int shown, int buffer) {
+  return shown == buffer || shown <= 0 ? v : static_cast<int>(static_cast<long long>(v) * buffer / shown);
+}
 
 void waitForMap(kv_screen_window* w) {
   Display* x = w->ctx->x;
@@ -124,12 +161,14 @@ void translate(kv_screen_window* w, XEvent& e) {
       if (!input || (e.xbutton.button != Button1 && e.xbutton.button != Button3)) return;
       const int id = e.xbutton.button == Button1 ? 0 : 1;
       kvplat::push(kvplat::touchEvent(e.type == ButtonPress ? SCREEN_EVENT_MTOUCH_TOUCH : SCREEN_EVENT_MTOUCH_RELEASE, id,
-                                      clampTo(e.xbutton.x, 0, bw - 1), clampTo(e.xbutton.y, 0, bh - 1)));
+                                      clampTo(toBuffer(e.xbutton.x, w->shown[0], bw), 0, bw - 1),
+                                      clampTo(toBuffer(e.xbutton.y, w->shown[1], bh), 0, bh - 1)));
       return;
     }
     case MotionNotify: {
       if (!input) return;
-      const int x = clampTo(e.xmotion.x, 0, bw - 1), y = clampTo(e.xmotion.y, 0, bh - 1);
+      const int x = clampTo(toBuffer(e.xmotion.x, w->shown[0], bw), 0, bw - 1);
+      const int y = clampTo(toBuffer(e.xmotion.y, w->shown[1], bh), 0, bh - 1);
       if (e.xmotion.state & Button1Mask) kvplat::push(kvplat::touchEvent(SCREEN_EVENT_MTOUCH_MOVE, 0, x, y));
       if (e.xmotion.state & Button3Mask) kvplat::push(kvplat::touchEvent(SCREEN_EVENT_MTOUCH_MOVE, 1, x, y));
       return;
@@ -190,7 +229,40 @@ void xPump() {
 
 int windowRotation() { return context && context->window ? context->window->rotation : 0; }
 
-constexpr kvplat_backend X11_BACKEND = {&xConnectionFd, &xPump, &windowRotation, &kvplat_capture_viewport_png};
+// A scaled window: the frame in the pbuffer, read back and drawn into the window at its size.
+void presentScaled() {
+  kv_screen_window* w = context && context->x ? context->window : nullptr;
+  if (!w || !w->xid || !scaled(w) || !w->mapped) return;
+  Display* x = context->x;
+  const int bw = w->buffer[0], bh = w->buffer[1], ww = w->shown[0], wh = w->shown[1];
+  std::vector<unsigned char> rgba(static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  const int screen = DefaultScreen(x);
+  auto* data = static_cast<char*>(std::malloc(static_cast<size_t>(ww) * static_cast<size_t>(wh) * 4));
+  if (!data) return;
+  XImage* image = XCreateImage(x, DefaultVisual(x, screen), static_cast<unsigned>(DefaultDepth(x, screen)), ZPixmap,
+                               0, data, static_cast<unsigned>(ww), static_cast<unsigned>(wh), 32, 0);
+  if (!image) {
+    std::free(data);
+    return;
+  }
+  // Each window pixel takes the buffer pixel at its centre; GL rows go bottom up.
+  for (int y = 0; y < wh; ++y) {
+    const int sy = bh - 1 - std::min(bh - 1, static_cast<int>((2LL * y + 1) * bh / (2LL * wh)));
+    const unsigned char* row = &rgba[static_cast<size_t>(sy) * static_cast<size_t>(bw) * 4];
+    for (int xx = 0; xx < ww; ++xx) {
+      const unsigned char* p = row + 4 * std::min(bw - 1, static_cast<int>((2LL * xx + 1) * bw / (2LL * ww)));
+      XPutPixel(image, xx, y, (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) | p[2]);
+    }
+  }
+  XPutImage(x, w->xid, DefaultGC(x, screen), image, 0, 0, 0, 0, static_cast<unsigned>(ww), static_cast<unsigned>(wh));
+  XDestroyImage(image);
+  XFlush(x);
+}
+
+constexpr kvplat_backend X11_BACKEND = {&xConnectionFd, &xPump, &windowRotation, &kvplat_capture_viewport_png,
+                                        &presentScaled};
 
 }  // namespace
 
@@ -215,6 +287,12 @@ int screen_create_context(screen_context_t* ctx, int) {
   if (c->x) {
     XSetErrorHandler(onXError);
     c->deleteWindow = XInternAtom(c->x, "WM_DELETE_WINDOW", False);
+    c->screenSize[0] = DisplayWidth(c->x, DefaultScreen(c->x));
+    c->screenSize[1] = DisplayHeight(c->x, DefaultScreen(c->x));
+    if (displayNeedsScaling(c)) {
+      std::fprintf(stderr, "the %dx%d display is larger than the %dx%d screen: the window is scaled down to fit\n",
+                   c->display.size[0], c->display.size[1], c->screenSize[0], c->screenSize[1]);
+    }
   }
   context = c;
   kvplat_set_backend(&X11_BACKEND);
@@ -243,12 +321,13 @@ int screen_create_window(screen_window_t* win, screen_context_t ctx) {
   w->ctx = ctx;
   w->buffer[0] = ctx->display.size[0];
   w->buffer[1] = ctx->display.size[1];
+  fitToScreen(ctx, w->buffer, w->shown);
   if (ctx->x) {
     const int screen = DefaultScreen(ctx->x);
     XSetWindowAttributes a = {};
     a.background_pixel = BlackPixel(ctx->x, screen);
-    w->xid = XCreateWindow(ctx->x, RootWindow(ctx->x, screen), 0, 0, static_cast<unsigned>(std::max(w->buffer[0], 1)),
-                           static_cast<unsigned>(std::max(w->buffer[1], 1)), 0, CopyFromParent, InputOutput,
+    w->xid = XCreateWindow(ctx->x, RootWindow(ctx->x, screen), 0, 0, static_cast<unsigned>(std::max(w->shown[0], 1)),
+                           static_cast<unsigned>(std::max(w->shown[1], 1)), 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWBackPixel, &a);
     if (!w->xid) {
       delete w;
@@ -280,8 +359,9 @@ int screen_set_window_property_iv(screen_window_t win, int property, const int* 
       if (kvplat_fault("SCREEN_PROPERTY_BUFFER_SIZE") || value[0] <= 0 || value[1] <= 0) return -1;
       win->buffer[0] = value[0];
       win->buffer[1] = value[1];
+      fitToScreen(win->ctx, win->buffer, win->shown);
       if (win->ctx->x) {
-        XResizeWindow(win->ctx->x, win->xid, static_cast<unsigned>(value[0]), static_cast<unsigned>(value[1]));
+        XResizeWindow(win->ctx->x, win->xid, static_cast<unsigned>(win->shown[0]), static_cast<unsigned>(win->shown[1]));
       }
       return 0;
     case SCREEN_PROPERTY_ROTATION:
@@ -359,8 +439,8 @@ int screen_create_window_buffers(screen_window_t win, int count) {
   // A fixed size: the drawing keeps the viewport of its first frame.
   XSizeHints* hints = XAllocSizeHints();
   hints->flags = PMinSize | PMaxSize;
-  hints->min_width = hints->max_width = win->buffer[0];
-  hints->min_height = hints->max_height = win->buffer[1];
+  hints->min_width = hints->max_width = win->shown[0];
+  hints->min_height = hints->max_height = win->shown[1];
   XSetWMNormalHints(x, win->xid, hints);
   XFree(hints);
   XSetWMProtocols(x, win->xid, &win->ctx->deleteWindow, 1);
@@ -445,11 +525,13 @@ EGLDisplay kvplat_egl_display() {
   return eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
-EGLint kvplat_egl_surface_type() { return kvplat_headless() ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT; }
+EGLint kvplat_egl_surface_type() {
+  return kvplat_headless() || displayNeedsScaling(context) ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT;
+}
 
 EGLSurface kvplat_egl_create_surface(EGLDisplay display, EGLConfig config, screen_window_t window) {
   if (!window) return EGL_NO_SURFACE;
-  if (window->ctx->x) {
+  if (window->ctx->x && !scaled(window)) {
     return eglCreateWindowSurface(display, config, static_cast<EGLNativeWindowType>(window->xid), nullptr);
   }
   const EGLint attributes[] = {EGL_WIDTH, window->buffer[0], EGL_HEIGHT, window->buffer[1], EGL_NONE};

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -131,6 +135,72 @@ TEST_F(XWindowTest, KeysTappedBetweenFramesStillArrive) {
   });
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find(" exit"), std::string::npos) << r.out;
+}
+
+// An X server of its own with a screen smaller than the simulated display: the window is scaled
+// down to fit, keeping its shape; it shows the frame, and pointer positions come back in the
+// display's pixels, so the program's canvas does not change.
+TEST(ScaledWindowTest, AWindowLargerThanTheScreenIsScaledToFit) {
+  if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
+  int n = 200;
+  while (n < 260 && (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
+                     access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)) {
+    ++n;
+  }
+  const std::string display = ":" + std::to_string(n);
+  kvtest::TempDir dir;
+  const pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "500x700x24", "-nolisten", "tcp",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 500 && access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const char* was = std::getenv("DISPLAY");
+  const std::string previous = was ? was : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  const std::string out = dir.file("out.txt");
+  std::map<std::string, std::string> env = {
+      {"KV_HEADLESS", ""},  {"KV_SCRIPT", ""}, {"KV_SHELL_LOG", "1"}, {"KV_SANDBOX", dir.file("sb")},
+      {"HOME", dir.path()}, {"XDG_CACHE_HOME", dir.path()}, {"MESA_SHADER_CACHE_DISABLE", "true"},
+      {"ASAN_OPTIONS", kvtest::childSanitizerOptions()}, {"KV_FPS", "30"}, {"KV_MAX_FRAMES", "3000"},
+      {"KV_AUDIO", "none"}};
+  unsigned long shownColour = 0;
+  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, env, out, [&](pid_t pid) {
+    ASSERT_TRUE(waitFor(out, "red resume")) << readAll(out);
+    std::string window, geometry;
+    ASSERT_TRUE(xdotool({"search", "--sync", "--pid", std::to_string(pid)}, &window));
+    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(xdotool({"getwindowgeometry", window}, &geometry));
+    // 600 x 1024 into 500 x (700 less a strip for the panels): 636 high, 372 wide.
+    EXPECT_NE(geometry.find("Geometry: 372x636"), std::string::npos) << geometry;
+    // Window pixel (100, 200) is display pixel (161, 322): canvas (80, 161), half the display.
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, "100", "200"}));
+    ASSERT_TRUE(xdotool({"mousedown", "--window", window, "1"}));
+    EXPECT_TRUE(waitFor(out, "red touchDown 80 161")) << readAll(out);
+    ASSERT_TRUE(xdotool({"mouseup", "--window", window, "1"}));
+    EXPECT_TRUE(waitFor(out, "red touchUp 80 161")) << readAll(out);
+    // The frame is in the window: the red screen, away from the square under the pointer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (Display* x = XOpenDisplay(nullptr)) {
+      if (XImage* image = XGetImage(x, std::stoul(window), 300, 500, 1, 1, AllPlanes, ZPixmap)) {
+        shownColour = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+      }
+      XCloseDisplay(x);
+    }
+    ASSERT_TRUE(sendDeleteWindow(std::stoul(window)));
+  });
+  setenv("DISPLAY", previous.c_str(), 1);
+  if (previous.empty()) unsetenv("DISPLAY");
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_GE((shownColour >> 16) & 0xFF, 0x70u) << std::hex << shownColour;
+  EXPECT_EQ(shownColour & 0xFFFF, 0u) << std::hex << shownColour;
 }
 
 }  // namespace
