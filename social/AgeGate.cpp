@@ -1,25 +1,71 @@
 #include "social/AgeGate.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Base.h"
 #include "game/play/GameShell.h"
 
+namespace {
+
+const lang_String__ref QUESTION = lang_String::literal(u"Are you 13 or older?");
+const lang_String__ref CONFIRM_LABEL = lang_String::literal(u"Yes");
+const lang_String__ref DECLINE_LABEL = lang_String::literal(u"No");
+
+}  // namespace
+
+social_AgeGate__ref social_AgeGate::instance;
+
+social_AgeGate* social_AgeGate::getInstance() {
+  if (!instance) {
+    instance = new social_AgeGate();
+    instance->heading = QUESTION;
+  }
+  return instance.get();
+}
+
 void social_AgeGate::open(kivo_Activity* target) {
-  kivo_Application* app = kivo_Application::instance;
-  if (!app || !target) return;
+  if (!target) return;
   if (!velmarch_GameShell::isFlagSet(velmarch_GameShell::AGE_CHECK_PENDING)) {
-    app->pushActivity(target);
+    pushScreen(target);
     return;
   }
   social_AgeGate* gate = getInstance();
   gate->target = target;
-  app->pushActivity(gate);
+  pushScreen(gate);
 }
 
-social_AgeGate__ref social_AgeGate::instance;
+void social_AgeGate::read(kivo_Resource* reader) {
+  instance = this;
+  heading = QUESTION;
+  readPage(reader);
+}
 
-social_AgeGate::social_AgeGate() : velmarch_PlainScreen(lang_String::literal(u"Age check")) {}
+void social_AgeGate::buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite*) {
+  kivo_ui_Item__ref decline = addButtonColumn(screen, kivo_Base::localize(DECLINE_LABEL.get()), nullptr, -1);
+  decline->setId(KIND_DECLINE);
+  decline->addListener(this);
+  kivo_ui_Item__ref accept = addButtonRow(screen, kivo_Base::localize(CONFIRM_LABEL.get()), nullptr, -1);
+  accept->setId(KIND_CONFIRM);
+  accept->addListener(this);
+}
 
-social_AgeGate* social_AgeGate::getInstance() {
-  if (!instance) instance = new social_AgeGate();
-  return instance.get();
+void social_AgeGate::confirm() {
+  kivo_Activity__ref next = target;
+  if (!next) {
+    onBack();
+    return;
+  }
+  velmarch_GameShell::setFlag(velmarch_GameShell::AGE_CHECK_PENDING, false);
+  next->backActivity = backActivity;
+  target = nullptr;
+  switchScreen(next.get());
+}
+
+void social_AgeGate::handleEvent(int32_t, lang_Object* source, lang_Object*) {
+  const int32_t id = sourceId(source);
+  switch (kindOf(id)) {
+    case KIND_CONFIRM: confirm(); break;
+    case KIND_DECLINE: onBack(); break;
+    default:
+      if (id >= 0) handlePageEvent(id);
+  }
 }

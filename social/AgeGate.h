@@ -1,21 +1,36 @@
 #pragma once
-// The age question asked before the social screens while option bit 4 is set (data class 12).
-// Until its own screen is built it is a plain screen that goes back.
+// The age question (data class 12), asked before the profile until the player has confirmed it
+// once: an about page with a confirm and a decline button in place of the back button. While
+// the game's AGE_CHECK_PENDING flag is set, open() shows it; confirming clears the flag (saved
+// with the game) and replaces the gate by its target, so back from the target goes where back
+// from the gate would have gone; declining goes back and keeps the flag.
 
-#include "game/screens/PlainScreen.h"
+#include "social/About.h"
 
 KV_REF(social_AgeGate);
 
-class social_AgeGate : public velmarch_PlainScreen {
-  KV_CLASS(social_AgeGate, velmarch_PlainScreen)
+class social_AgeGate : public social_About {
+  KV_CLASS(social_AgeGate, social_About)
 
  public:
-  social_AgeGate();
   static constexpr int32_t CLASS_ID = 12;
-  // Pushes target, by way of this screen while the age check is pending.
+  static constexpr int32_t KIND_CONFIRM = 3;
+  static constexpr int32_t KIND_DECLINE = 4;
+
+  // Pushes target, by way of the gate while the age check is pending.
   static void open(kivo_Activity* target);
-  kivo_Activity__ref target;
-  // The one screen, made on first use.
+
+  // The question's heading, then the page record of an about page.
+  void read(kivo_Resource* reader) override;
+  void buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite* parent) override;
+  void handleEvent(int32_t code, lang_Object* source, lang_Object* argument) override;
+
+  // The gate read from the data file; without one, a gate with the question only.
   static social_AgeGate* getInstance();
   static social_AgeGate__ref instance;
+
+  kivo_Activity__ref target;
+
+ private:
+  void confirm();
 };

@@ -1,20 +1,75 @@
 #pragma once
-// The game's news page, which the title's news button opens.
-// Until its own screen is built it is a plain screen that goes back.
+// The game's news. refresh() (the title calls it) asks the service for the news at most once a
+// day; news not seen yet is kept and announced with EVENT_UPDATED (data: the entries). Opening
+// the screen loads the entries' pictures one after another through the image cache (a picture
+// that fails is left out), then shows a scrolling list of icon, title, text and age; rows with
+// a link open it. Pictures and links are taken only as http or https addresses.
 
-#include "game/screens/PlainScreen.h"
+#include "framework/net/image/ImageCache.h"
+#include "framework/ui/StackLayout.h"
+#include "social/SocialActivity.h"
+#include "social/service/NewsEntry.h"
 
 KV_REF(social_News);
 
-class social_News : public velmarch_PlainScreen {
-  KV_CLASS(social_News, velmarch_PlainScreen)
+class social_News : public social_SocialActivity {
+  KV_CLASS(social_News, social_SocialActivity)
 
  public:
-  social_News();
   static constexpr int32_t EVENT_UPDATED = 1;
-  // Fetches the news again; the title listens for EVENT_UPDATED (nothing yet).
+  static constexpr int32_t KIND_BACK = 1;
+  static constexpr int32_t KIND_LINK = 2;
+  static constexpr int64_t CHECK_INTERVAL_MS = 86400000;
+  enum State { IDLE = 0, WAITING = 2, SHOWN = 3 };
+  static constexpr int32_t TITLE_COLOR = static_cast<int32_t>(0xFFFF5200u);
+  static constexpr int32_t LINK_MARKER_COLOR = static_cast<int32_t>(0xFFFFD800u);
+  static constexpr int32_t AGE_COLOR = static_cast<int32_t>(0xFFAFABA2u);
+  static constexpr int32_t RULER_COLOR = static_cast<int32_t>(0x80808080u);
+
+  // The singleton's daily check.
   static void refresh();
-  // The one screen, made on first use.
+  // Back for an id of kind 1 (the profile's corner button shares the rule).
+  static void backOnKindOne(velmarch_MenuActivity* screen, int32_t id);
+
+  void checkForNews();
+  void onEnter() override;
+  void buildLayout() override;
+  void buildContent(kivo_ui_Screen* screen, kivo_ui_Composite* content) override;
+  void buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite* parent) override;
+  void handleEvent(int32_t code, lang_Object* source, lang_Object* argument) override;
+  void openLink(int32_t id);
+  // Loads the next missing picture, or shows the list when none is left (waiting state only).
+  void continueLoading();
+
   static social_News* getInstance();
   static social_News__ref instance;
+
+  kivo_net_ImageCache__ref imageCache;
+  kivo_ui_Composite__ref content;
+  int32_t state = IDLE;
+  int32_t imageIndex = 0;
+  ArrayRef<social_NewsEntry__ref> entries;
+  int64_t lastCheck = 0;
+
+ private:
+  void onServiceEvent(int32_t code, lang_Object* data);
+  void onImageEvent(int32_t code, lang_Object* data);
+  void stopListening();
+  void initStyles();
+  void rebuild();
+  void buildList(kivo_ui_Composite* parent);
+  void buildRow(kivo_ui_Composite* scroll, social_NewsEntry* entry, int32_t width, int64_t now);
+  void finishLoading();
+
+  // The picture address the loader waits for, and whether its answer came inside the request.
+  lang_String__ref waitingFor;
+  bool answered = false;
+  bool loading = false;
+
+  kivo_Font__ref font;
+  kivo_ui_StackLayout__ref rowLayout;
+  kivo_ui_LayoutData__ref rowLayoutData;
+  kivo_ui_LayoutData__ref iconLayoutData;
+  kivo_ui_LayoutData__ref bodyLayoutData;
+  kivo_ui_LayoutData__ref titleLayoutData;
 };

@@ -322,6 +322,47 @@ void addStory(Schema& schema) {
   schema.add(std::move(c));
 }
 
+// About (11) and AgeGate (12): a text page. paragraphs: localised texts; links: [[label, target],
+// ...] with a localised label and an http or https target. The record is the paragraphs, a
+// short link count, then label and target per link.
+void addPages(Schema& schema) {
+  for (const auto& [name, id] : {std::pair<const char*, int32_t>{"About", 11}, {"AgeGate", 12}}) {
+    ClassSchema c;
+    c.name = name;
+    c.id = id;
+    c.single = true;
+    c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
+      refuseUnknownKeys(source, {"paragraphs", "links"}, self.name, ctx);
+      FieldSpec paragraphs{"paragraphs", Encoding::StringArray, "[]"};
+      paragraphs.localized = true;
+      Value text = convertField(paragraphs, source["paragraphs"] ? source["paragraphs"] : YAML::Load("[]"), ctx);
+      record.localized.insert(record.localized.end(), text.texts.begin(), text.texts.end());
+      record.fields.push_back({"paragraphs", text});
+      YAML::Node links = source["links"] ? source["links"] : YAML::Load("[]");
+      if (!links.IsSequence() || links.size() > 32767) {
+        ctx.error("links: a list of [label, target]");
+        return;
+      }
+      appendField(record, "linkCount", Encoding::Short)->number = static_cast<int64_t>(links.size());
+      for (size_t i = 0; i < links.size(); ++i) {
+        const std::string where = "links[" + std::to_string(i) + "]";
+        if (!links[i].IsSequence() || links[i].size() != 2 || !links[i][0].IsScalar() || !links[i][1].IsScalar()) {
+          ctx.error(where + ": a link is [label, target]");
+          return;
+        }
+        const std::string label = links[i][0].Scalar(), target = links[i][1].Scalar();
+        if (target.rfind("https://", 0) != 0 && target.rfind("http://", 0) != 0) {
+          ctx.error(where + ": target '" + target + "' is not an http or https address");
+        }
+        appendField(record, where + ".label", Encoding::String)->text = label;
+        record.localized.push_back(label);
+        appendField(record, where + ".target", Encoding::String)->text = target;
+      }
+    };
+    schema.add(std::move(c));
+  }
+}
+
 }  // namespace
 
 Schema Schema::standard() {
@@ -335,6 +376,7 @@ Schema Schema::standard() {
   addGameClasses(s);
   addMessages(s);
   addStory(s);
+  addPages(s);
   return s;
 }
 
