@@ -53,6 +53,7 @@ void social_News::checkForNews() {
   lastCheck = now;
   service->removeListener(this);
   service->addListener(this);
+  listening = true;
   if (service->isLoggedIn()) {
     service->queryNews();
   } else {
@@ -61,6 +62,7 @@ void social_News::checkForNews() {
 }
 
 void social_News::stopListening() {
+  listening = false;
   if (social_SocialService* service = social_SocialService::instance.get()) service->removeListener(this);
 }
 
@@ -73,11 +75,16 @@ void social_News::onServiceEvent(int32_t code, lang_Object* data) {
     case social_SocialService::EVENT_NEWS_LOADED: {
       ArrayRef<social_NewsEntry__ref> list = kv_cast<Array<social_NewsEntry__ref>>(data);
       stopListening();
-      if (!list || list->length == 0 || !(*list)[0] || (*list)[0]->seen) {
+      bool unseen = false;
+      for (int32_t i = 0; list && i < list->length; ++i) unseen |= (*list)[i] && !(*list)[i]->seen;
+      if (!unseen) {
         service->markNewsSeen();
         break;
       }
-      // A new list loads its pictures from its first entry.
+      // Newest first; a new list loads its pictures from its first entry.
+      std::stable_sort(list->begin(), list->end(), [](const social_NewsEntry__ref& a, const social_NewsEntry__ref& b) {
+        return a && (!b || a->time > b->time);
+      });
       entries = list;
       imageIndex = 0;
       waitingFor = nullptr;

@@ -50,6 +50,8 @@ class social_News : public social_SocialActivity {
   int32_t imageIndex = 0;
   ArrayRef<social_NewsEntry__ref> entries;
   int64_t lastCheck = 0;
+  // Between a check and its answer.
+  bool listening = false;
 
  private:
   void onServiceEvent(int32_t code, lang_Object* data);

@@ -27,8 +27,12 @@
 #include "social/GlobalLeaderboard.h"
 #include "social/News.h"
 #include "social/Profile.h"
+#include "social/service/SocialService.h"
+#include "support/Expect.h"
 #include "support/LoadedAssets.h"
+#include "support/Pump.h"
 #include "support/TempAssets.h"
+#include "support/WebService.h"
 #include "tools/compiler/Compiler.h"
 
 namespace kv_test {
@@ -59,6 +63,10 @@ class SocialFixture : public GfxFixture {
   void SetUp() override {
     GfxFixture::SetUp();
     if (HasFatalFailure()) return;
+    // Links are only recorded, and only loopback is reached.
+    setenv("KV_NET_GUARD", "1", 1);
+    setenv("KV_INVOKE", "none", 1);
+    setenv("KV_HTTP_TIMEOUT", "5", 1);
     std::error_code ec;
     std::filesystem::copy(KV_BINARY_DIR "/app/native/assets", assets.dir(), std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
@@ -84,6 +92,7 @@ class SocialFixture : public GfxFixture {
   }
 
   void TearDown() override {
+    stopService();
     social_About::instance = nullptr;
     social_AgeGate::instance = nullptr;
     social_GlobalLeaderboard::instance = nullptr;
@@ -120,6 +129,57 @@ class SocialFixture : public GfxFixture {
   void back() {
     app->keyReleased(kivo_Activity::KEY_BACK);
     settle();
+  }
+
+  // A social service on the stand-in web service (made once per test program), signed out.
+  void startService() {
+    if (!server) server = new WebService();
+    kivo_Platform::deviceID = S("0123456789abcdef0123456789abcdef");
+    kivo_Platform::deviceModel = S("Test Tablet");
+    server->reset();
+    social_SocialService::create(server->settings(), S("c1").get(), S("v1").get(), S("b2").get(), S("c3").get());
+  }
+  void stopService() {
+    if (!social_SocialService::instance) return;
+    social_SocialService::shutdown();
+    // Let every exchange still on its way end here rather than in the next test.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+  }
+  social_SocialService* service() const { return social_SocialService::instance.get(); }
+  // Pumps until the condition holds (bounded); false when it never did.
+  template <class F>
+  static bool until(F done) {
+    return pumpUntil(done, std::chrono::seconds(10));
+  }
+  // A real sign-in on the stand-in, then a clean request log.
+  void signIn() {
+    bool done = false;
+    struct Once : kivo_Base {
+      bool* flag;
+      void handleEvent(int32_t, lang_Object*, lang_Object*) override { *flag = true; }
+    };
+    Ref<Once> once = new Once();
+    once->flag = &done;
+    service()->addListener(once.get());
+    service()->login();
+    EXPECT_TRUE(until([&] { return done; }));
+    service()->removeListener(once.get());
+    EXPECT_TRUE(service()->isLoggedIn());
+    server->reset();
+  }
+  // "METHOD /path" of every request the stand-in received since its last reset.
+  std::vector<std::string> requests() {
+    std::vector<std::string> out;
+    kivo_util_ObjectList__ref log = server->log();
+    for (int32_t i = 0; i < log->size(); ++i) {
+      auto* m = dynamic_cast<kivo_util_ObjectMap*>(log->get(i).get());
+      out.push_back(field(m, "method") + " " + field(m, "path"));
+    }
+    return out;
+  }
+  static std::string field(kivo_util_ObjectMap* m, const char* key) {
+    lang_String__ref v = m ? kivo_net_JSONUtils::getStringOr(m, S(key).get()) : nullptr;
+    return v ? v->toUtf8() : "";
   }
 
   // Compiles the datums and loads the table with the social classes; fails with the messages.
@@ -169,6 +229,7 @@ class SocialFixture : public GfxFixture {
     return a->busyScreen && a->screen == a->busyScreen && a->busyUntilFrame > kivo_Application::currentFrame;
   }
 
+  static inline WebService* server = nullptr;
   TempAssets assets;
   Ref<SocialApplication> app;
   kivo_Activity__ref home;
