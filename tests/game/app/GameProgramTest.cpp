@@ -187,8 +187,8 @@ TEST_F(GameProgram, EveryEntryLeadsWhereItShouldAndBackOnTheTitleQuitsWithTheSav
   const std::vector<std::string> expected = {
       "velmarch_Title", "velmarch_Start", "velmarch_StagePlaceholder Stage", "velmarch_Pause",
       "velmarch_StagePlaceholder Stage", "velmarch_Pause", "velmarch_Options", "velmarch_Pause",
-      "velmarch_StagePlaceholder Stage", "velmarch_Pause", "velmarch_Start", "velmarch_Title", "social_About About",
-      "velmarch_Title", "social_GlobalLeaderboard Leaderboard", "velmarch_Title"};
+      "velmarch_StagePlaceholder Stage", "velmarch_Pause", "velmarch_Start", "velmarch_Title", "social_About",
+      "velmarch_Title", "social_GlobalLeaderboard", "velmarch_Title"};
   EXPECT_EQ(screens(), expected);
   ASSERT_EQ(traced("invoke").size(), 1u);
   EXPECT_NE(traced("invoke")[0].find("https://"), std::string::npos);
