@@ -93,6 +93,18 @@ class SocialFixture : public GfxFixture {
 
   void TearDown() override {
     stopService();
+    // A screen and its widgets hold each other (the widgets' listener lists): undo that, so
+    // that dropping the screens frees them.
+    pushed.push_back(social_About::instance);
+    pushed.push_back(social_AgeGate::instance);
+    pushed.push_back(social_GlobalLeaderboard::instance);
+    pushed.push_back(social_News::instance);
+    pushed.push_back(social_Profile::instance);
+    for (kivo_Activity__ref& a : pushed) {
+      if (auto* m = dynamic_cast<velmarch_MenuActivity*>(a.get())) forget(m);
+    }
+    pushed.clear();
+    if (social_AgeGate::instance) social_AgeGate::instance->target = nullptr;
     social_About::instance = nullptr;
     social_AgeGate::instance = nullptr;
     social_GlobalLeaderboard::instance = nullptr;
@@ -122,9 +134,32 @@ class SocialFixture : public GfxFixture {
   }
   kivo_Activity* current() const { return app->activity.get(); }
   void push(kivo_Activity* a) {
+    pushed.push_back(a);
     app->pushActivity(a);
     settle();
   }
+  static void unlisten(kivo_ui_Widget* w) {
+    if (!w) return;
+    w->removeAllListeners();
+    if (auto* c = dynamic_cast<kivo_ui_Composite*>(w)) {
+      for (int32_t i = 0; i < c->getChildCount(); ++i) unlisten(c->childAt(i));
+    }
+  }
+  static void forget(velmarch_MenuActivity* m) {
+    if (m->busyScreen) unlisten(kv_cast<kivo_ui_Widget>(m->busyScreen->getContent()).get());
+    unlisten(m->busyScreen.get());
+    unlisten(m->screen.get());
+    if (auto* board = dynamic_cast<social_Leaderboard*>(m)) {
+      if (board->view) board->view->removeAllListeners();
+      unlisten(board->boardScreen.get());
+    }
+    if (auto* news = dynamic_cast<social_News*>(m)) {
+      if (news->imageCache) news->imageCache->removeListener(news);
+    }
+    m->screen = nullptr;
+    m->busyScreen = nullptr;
+  }
+
   // Back as the key delivers it.
   void back() {
     app->keyReleased(kivo_Activity::KEY_BACK);
@@ -230,6 +265,7 @@ class SocialFixture : public GfxFixture {
   }
 
   static inline WebService* server = nullptr;
+  std::vector<kivo_Activity__ref> pushed;
   TempAssets assets;
   Ref<SocialApplication> app;
   kivo_Activity__ref home;
