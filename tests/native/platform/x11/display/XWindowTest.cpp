@@ -60,6 +60,22 @@ bool sendDeleteWindow(unsigned long window) {
   return ok != 0;
 }
 
+// The shell's settings for a run in a real window: pace, frame limit and captures as given.
+std::map<std::string, std::string> shellEnv(const kvtest::TempDir& dir, const char* fps, const char* maxFrames,
+                                            const char* captureAt = "") {
+  return {{"KV_HEADLESS", ""},         {"KV_SCRIPT", ""},           {"KV_SHELL_LOG", "1"},
+          {"KV_SANDBOX", dir.file("sb")}, {"KV_OUT_DIR", dir.path()}, {"KV_CAPTURE_AT", captureAt},
+          {"HOME", dir.path()},        {"XDG_CACHE_HOME", dir.path()}, {"MESA_SHADER_CACHE_DISABLE", "true"},
+          {"ASAN_OPTIONS", kvtest::childSanitizerOptions()}, {"KV_FPS", fps}, {"KV_MAX_FRAMES", maxFrames}};
+}
+
+// Once the program has resumed: the id of its window, or empty.
+std::string shellWindow(const std::string& out, pid_t pid) {
+  std::string window;
+  if (!waitFor(out, "red resume") || !xdotool({"search", "--sync", "--pid", std::to_string(pid)}, &window)) return "";
+  return window.substr(0, window.find('\n'));
+}
+
 class XWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,17 +87,9 @@ class XWindowTest : public ::testing::Test {
 
 TEST_F(XWindowTest, PointerKeysPauseAndCloseThroughX) {
   const std::string out = dir.file("out.txt");
-  std::map<std::string, std::string> env = {
-      {"KV_HEADLESS", ""},          {"KV_SCRIPT", ""},        {"KV_SHELL_LOG", "1"},
-      {"KV_SANDBOX", dir.file("sb")}, {"KV_OUT_DIR", dir.path()}, {"KV_CAPTURE_AT", "3"},
-      {"HOME", dir.path()},         {"XDG_CACHE_HOME", dir.path()}, {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
-      {"KV_FPS", "60"},             {"KV_MAX_FRAMES", "3000"}};
-  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, env, out, [&](pid_t pid) {
-    ASSERT_TRUE(waitFor(out, "red resume")) << readAll(out);
-    std::string window;
-    ASSERT_TRUE(xdotool({"search", "--sync", "--pid", std::to_string(pid)}, &window));
-    window = window.substr(0, window.find('\n'));
-    ASSERT_FALSE(window.empty());
+  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, shellEnv(dir, "60", "3000", "3"), out, [&](pid_t pid) {
+    const std::string window = shellWindow(out, pid);
+    ASSERT_FALSE(window.empty()) << readAll(out);
     // A press and release of the left button at window pixel (100, 200): canvas (50, 100).
     ASSERT_TRUE(xdotool({"mousemove", "--window", window, "100", "200"}));
     ASSERT_TRUE(xdotool({"mousedown", "--window", window, "1"}));
@@ -116,17 +124,9 @@ TEST_F(XWindowTest, PointerKeysPauseAndCloseThroughX) {
 // press and release, and Escape, back on the only screen, still ends the program.
 TEST_F(XWindowTest, KeysTappedBetweenFramesStillArrive) {
   const std::string out = dir.file("out.txt");
-  std::map<std::string, std::string> env = {
-      {"KV_HEADLESS", ""},          {"KV_SCRIPT", ""},        {"KV_SHELL_LOG", "1"},
-      {"KV_SANDBOX", dir.file("sb")}, {"KV_OUT_DIR", dir.path()}, {"KV_CAPTURE_AT", ""},
-      {"HOME", dir.path()},         {"XDG_CACHE_HOME", dir.path()}, {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
-      {"KV_FPS", "4"},              {"KV_MAX_FRAMES", "120"}};
-  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, env, out, [&](pid_t pid) {
-    ASSERT_TRUE(waitFor(out, "red resume")) << readAll(out);
-    std::string window;
-    ASSERT_TRUE(xdotool({"search", "--sync", "--pid", std::to_string(pid)}, &window));
-    window = window.substr(0, window.find('\n'));
-    ASSERT_FALSE(window.empty());
+  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, shellEnv(dir, "4", "120"), out, [&](pid_t pid) {
+    const std::string window = shellWindow(out, pid);
+    ASSERT_FALSE(window.empty()) << readAll(out);
     ASSERT_TRUE(xdotool({"key", "--window", window, "Up"}));
     EXPECT_TRUE(waitFor(out, "red keyReleased 3")) << readAll(out);
     EXPECT_NE(readAll(out).find("red keyPressed 3"), std::string::npos);
@@ -163,17 +163,13 @@ TEST(ScaledWindowTest, AWindowLargerThanTheScreenIsScaledToFit) {
   const std::string previous = was ? was : "";
   setenv("DISPLAY", display.c_str(), 1);
   const std::string out = dir.file("out.txt");
-  std::map<std::string, std::string> env = {
-      {"KV_HEADLESS", ""},  {"KV_SCRIPT", ""}, {"KV_SHELL_LOG", "1"}, {"KV_SANDBOX", dir.file("sb")},
-      {"HOME", dir.path()}, {"XDG_CACHE_HOME", dir.path()}, {"MESA_SHADER_CACHE_DISABLE", "true"},
-      {"ASAN_OPTIONS", kvtest::childSanitizerOptions()}, {"KV_FPS", "30"}, {"KV_MAX_FRAMES", "3000"},
-      {"KV_AUDIO", "none"}};
+  std::map<std::string, std::string> env = shellEnv(dir, "30", "3000");
+  env["KV_AUDIO"] = "none";
   unsigned long shownColour = 0;
   kvtest::RunResult r = kvtest::runProgram(SHELL, {}, env, out, [&](pid_t pid) {
-    ASSERT_TRUE(waitFor(out, "red resume")) << readAll(out);
-    std::string window, geometry;
-    ASSERT_TRUE(xdotool({"search", "--sync", "--pid", std::to_string(pid)}, &window));
-    window = window.substr(0, window.find('\n'));
+    const std::string window = shellWindow(out, pid);
+    ASSERT_FALSE(window.empty()) << readAll(out);
+    std::string geometry;
     ASSERT_TRUE(xdotool({"getwindowgeometry", window}, &geometry));
     // 600 x 1024 into 500 x (700 less a strip for the panels): 636 high, 372 wide.
     EXPECT_NE(geometry.find("Geometry: 372x636"), std::string::npos) << geometry;
