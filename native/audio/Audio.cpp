@@ -14,6 +14,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -85,6 +86,17 @@ std::string wavOption(std::string_view mode) {
   return at == std::string_view::npos ? std::string() : std::string(mode.substr(at + key.size()));
 }
 
+// Whether the kernel knows a sound card.
+bool hasSoundCard() {
+  std::FILE* f = std::fopen("/proc/asound/cards", "r");
+  if (!f) return false;
+  char line[256];
+  bool any = false;
+  while (!any && std::fgets(line, sizeof line, f)) any = std::strstr(line, "no soundcards") == nullptr && line[0] != '\n';
+  std::fclose(f);
+  return any;
+}
+
 bool inRange(const void* array, int32_t length, int32_t offset, int32_t count) {
   return array && offset >= 0 && count >= 0 && offset <= length && count <= length - offset;
 }
@@ -145,6 +157,9 @@ void native_al_open(const char* modeText, void (*startUp)(), native_AudioFaults 
   const bool deviceFails = faults.openDevice;
   const bool contextFails = faults.createContext;
   if (s.mode == Mode::Default) {
+    // Without a sound card ALSA's probe prints a page of errors before the program's own line;
+    // a sound server, if there is one, is still tried.
+    if (!std::getenv("ALSOFT_DRIVERS") && !hasSoundCard()) setenv("ALSOFT_DRIVERS", "-alsa", 0);
     s.device = deviceFails ? nullptr : alcOpenDevice(nullptr);
     if (s.device && !contextFails) s.context = alcCreateContext(s.device, nullptr);
   } else if (s.mode == Mode::Loopback) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -262,6 +263,20 @@ TEST_F(EntryPointTest, OneLineSaysWhenNothingShowsOrSounds) {
        {"drawing off screen: DISPLAY is not set", "running without sound: no sound device could be opened"}},
       {{{"KV_AUDIO", "loopback"}}, {"drawing off screen: KV_HEADLESS is set"}},
   };
+  // On this machine's own sound, or its lack: nothing but the program's lines (no page of a
+  // sound library's probing), and at most the one line about sound.
+  {
+    auto e = env("3 exit\n");
+    e["KV_AUDIO"] = "default";
+    e["ALSOFT_DRIVERS"] = "";
+    kvtest::RunResult r = kvtest::runProgram("/bin/sh", {"-c", "exec \"$0\" 2>&1", SHELL}, e, dir.file("out.txt"));
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    for (const std::string& line : r.lines()) {
+      const bool ours = line.rfind("drawing off screen", 0) == 0 || line.rfind("running without sound", 0) == 0 ||
+                        (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])));
+      EXPECT_TRUE(ours) << line;
+    }
+  }
   for (const Case& c : cases) {
     auto e = env("3 exit\n");
     for (const auto& [k, v] : c.env) e[k] = v;
