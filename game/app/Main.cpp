@@ -5,6 +5,7 @@
 
 #include "framework/core/Platform.h"
 #include "framework/gfx/Graphics2D.h"
+#include "framework/iap/Inventory.h"
 #include "framework/math/Curve.h"
 #include "framework/text/BitmapFont.h"
 #include "framework/text/FontManager.h"
@@ -123,7 +124,7 @@ kivo_Datum__ref velmarch_Main::createDatum(int32_t classId) {
     case kivo_Font::BITMAP_FONT_ID: return new kivo_BitmapFont();
     case kivo_Font::SYSTEM_FONT_ID: return new kivo_SystemFont();
     case kivo_FontManager::CLASS_ID: return new kivo_FontManager();
-    case 8: notBuilt(classId, "kivo_iap_Inventory");
+    case kivo_iap_Inventory::CLASS_ID: return kivo_iap_Inventory::create();
     // The social screens declared in the data file.
     case social_About::CLASS_ID: return adoptScreen<social_About>();
     case social_AgeGate::CLASS_ID: return adoptScreen<social_AgeGate>();

@@ -131,6 +131,12 @@ TEST(CompilerTest, RefusesShapesAndEffectsThePlayCouldNotRun) {
       {"m: {class: SoundEffect, volume: 50}", "m: missing field 'soundIndex'"},
       {"m: {class: SoundEffect, soundIndex: 0, volume: 120}", "m: volume: 120 outside 0..100"},
       {"m: {class: SoundEffect, soundIndex: 0, volume: -1}", "m: volume: -1 outside 0..100"},
+      {"t: {class: Messages, messages: []}", "t: messages: a message table needs at least one text"},
+      {"t: {class: Messages}", "t: missing field 'messages'"},
+      {"w: {class: Story, regions: []}", "w: regions: a story needs 1 to 127 regions"},
+      {"w: {class: Story, mapImages: [1], regions: [[0, 0]]}", "w: regions[0]: a region is [x, y, stage]"},
+      {"w: {class: Story, regions: [[0, 0, s]]}", "'s' is a SpriteShape, not a Level"},
+      {"w: {class: Story, regions: [[0, 70000, s]]}", "w: regions[0] y: 70000 outside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaml);
@@ -143,8 +149,14 @@ TEST(CompilerTest, RefusesShapesAndEffectsThePlayCouldNotRun) {
                                 "k: {class: Curve, type: cosine, keys: [[0, 0], [4, 1.0]]}\n"
                                 "a: {class: Animation, target: s, curve: k, property: alpha, speed: 127.99, repeats: 0}\n"
                                 "e: {class: ComplexEffect, loops: 0, frameCount: 65000, animations: [a], shapes: [s]}\n"
-                                "m: {class: SoundEffect, soundIndex: 0, volume: 0}\n");
+                                "m: {class: SoundEffect, soundIndex: 0, volume: 0}\n"
+                                "t: {class: Messages, messages: [one]}\n");
   EXPECT_TRUE(fine.output) << fine.all();
+  // The saved progress is one signed byte: 127 regions at the most.
+  std::string regions;
+  for (int i = 0; i < 128; ++i) regions += std::string(i ? ", " : "") + "[" + std::to_string(i) + ", 0, c.default]";
+  Compiled tooMany = compileDatums("w: {class: Story, regions: [" + regions + "]}\n");
+  EXPECT_NE(tooMany.all().find("w: regions: a story needs 1 to 127 regions"), std::string::npos) << tooMany.all();
 }
 
 TEST(CompilerTest, AllocatesPinnedFirstThenReferencedBeforeReferrers) {
