@@ -40,12 +40,8 @@ void social_AgeGate::read(kivo_Resource* reader) {
 }
 
 void social_AgeGate::buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite*) {
-  kivo_ui_Item__ref decline = addButtonColumn(screen, kivo_Base::localize(DECLINE_LABEL.get()), nullptr, -1);
-  decline->setId(KIND_DECLINE);
-  decline->addListener(this);
-  kivo_ui_Item__ref accept = addButtonRow(screen, kivo_Base::localize(CONFIRM_LABEL.get()), nullptr, -1);
-  accept->setId(KIND_CONFIRM);
-  accept->addListener(this);
+  addAnswer(screen, false, DECLINE_LABEL.get(), KIND_DECLINE);
+  addAnswer(screen, true, CONFIRM_LABEL.get(), KIND_CONFIRM);
 }
 
 void social_AgeGate::confirm() {

@@ -65,12 +65,8 @@ void social_EnterName::buildContent(kivo_ui_Screen*, kivo_ui_Composite* parent) 
 }
 
 void social_EnterName::buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite*) {
-  kivo_ui_Item__ref cancel = addButtonColumn(screen, kivo_Base::localize(CANCEL_LABEL.get()), nullptr, -1);
-  cancel->setId(CANCEL);
-  cancel->addListener(this);
-  kivo_ui_Item__ref ok = addButtonRow(screen, kivo_Base::localize(OK_LABEL.get()), nullptr, -1);
-  ok->setId(OK);
-  ok->addListener(this);
+  addAnswer(screen, false, CANCEL_LABEL.get(), CANCEL);
+  addAnswer(screen, true, OK_LABEL.get(), OK);
 }
 
 void social_EnterName::handleEvent(int32_t, lang_Object* source, lang_Object*) {

@@ -54,12 +54,8 @@ void social_GlobalLeaderboard::onLeave() {
 }
 
 void social_GlobalLeaderboard::buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite*) {
-  kivo_ui_Item__ref back = addBackButton(screen);
-  back->setId(BACK);
-  back->addListener(this);
-  kivo_ui_Item__ref profile = addButtonRow(screen, kivo_Base::localize(PROFILE_LABEL.get()), nullptr, -1);
-  profile->setId(PROFILE);
-  profile->addListener(this);
+  addBack(screen, BACK);
+  addAnswer(screen, true, PROFILE_LABEL.get(), PROFILE);
 }
 
 void social_GlobalLeaderboard::fail() {
@@ -88,10 +84,14 @@ void social_GlobalLeaderboard::requestPage() {
     showBusy(kivo_Base::localize(SUBMITTING_TEXT.get()), 1);
     service->submitPendingScore(mode);
   } else {
-    step = LOADING;
-    showBusy(kivo_Base::localize(LOADING_TEXT.get()), 1);
-    service->queryLeaderboard(mode, lang_String::valueOf(scope).get(), count);
+    askForPage(service);
   }
+}
+
+void social_GlobalLeaderboard::askForPage(social_SocialService* service) {
+  step = LOADING;
+  showBusy(kivo_Base::localize(LOADING_TEXT.get()), 1);
+  service->queryLeaderboard(mode, lang_String::valueOf(scope).get(), count);
 }
 
 void social_GlobalLeaderboard::serviceEvent(int32_t code, lang_Object* data) {
@@ -107,13 +107,7 @@ void social_GlobalLeaderboard::serviceEvent(int32_t code, lang_Object* data) {
       break;
     case social_SocialService::EVENT_SCORE_SUBMITTED:
       // The submission is the step before the page: the next request asks for it.
-      if (step == SUBMITTING) {
-        step = LOADING;
-        showBusy(kivo_Base::localize(LOADING_TEXT.get()), 1);
-        if (social_SocialService* service = social_SocialService::instance.get()) {
-          service->queryLeaderboard(mode, lang_String::valueOf(scope).get(), count);
-        }
-      }
+      if (step == SUBMITTING && social_SocialService::instance) askForPage(social_SocialService::instance.get());
       break;
     case social_SocialService::EVENT_LEADERBOARD_FAILED:
       if (step == LOADING) fail();

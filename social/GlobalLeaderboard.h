@@ -7,6 +7,7 @@
 // gate; coming back, the player's rows take the new name without asking the service.
 
 #include "social/Leaderboard.h"
+#include "social/service/SocialService.h"
 
 KV_REF(social_GlobalLeaderboard);
 
@@ -47,4 +48,6 @@ class social_GlobalLeaderboard : public social_Leaderboard {
 
  private:
   void fail();
+  // The page in the current mode and scope; the score, if any was waiting, is sent by now.
+  void askForPage(social_SocialService* service);
 };

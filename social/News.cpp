@@ -173,9 +173,7 @@ void social_News::buildContent(kivo_ui_Screen*, kivo_ui_Composite* parent) {
 }
 
 void social_News::buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite*) {
-  kivo_ui_Item__ref back = addBackButton(screen);
-  back->setId(KIND_BACK);
-  back->addListener(this);
+  addBack(screen, KIND_BACK);
 }
 
 void social_News::rebuild() {

@@ -48,6 +48,21 @@ kivo_ui_Item__ref social_SocialActivity::addIconButton(kivo_ui_Composite* parent
   return button;
 }
 
+kivo_ui_Item__ref social_SocialActivity::addBack(kivo_ui_Composite* parent, int32_t id) {
+  kivo_ui_Item__ref back = addBackButton(parent);
+  back->setId(id);
+  back->addListener(this);
+  return back;
+}
+
+kivo_ui_Item__ref social_SocialActivity::addAnswer(kivo_ui_Composite* parent, bool right, lang_String* label, int32_t id) {
+  lang_String__ref text = kivo_Base::localize(label);
+  kivo_ui_Item__ref button = right ? addButtonRow(parent, text, nullptr, -1) : addButtonColumn(parent, text, nullptr, -1);
+  button->setId(id);
+  button->addListener(this);
+  return button;
+}
+
 kivo_Image__ref social_SocialActivity::menuImage(int32_t frame) {
   kivo_Atlas* atlas = kivo_util_Assets::atlas.get();
   if (!atlas || frame < 0 || frame >= atlas->getRegionCount()) return nullptr;

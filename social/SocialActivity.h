@@ -33,6 +33,11 @@ class social_SocialActivity : public velmarch_MenuActivity {
   static void switchScreen(kivo_Activity* activity);
   // A bottom-right button with the button icon and the localised default label, id -1.
   static kivo_ui_Item__ref addIconButton(kivo_ui_Composite* parent);
+  // The corner back button with this id, heard by this screen.
+  kivo_ui_Item__ref addBack(kivo_ui_Composite* parent, int32_t id);
+  // A text button at the bottom left (or right) with the localised label, this id, heard by this
+  // screen.
+  kivo_ui_Item__ref addAnswer(kivo_ui_Composite* parent, bool right, lang_String* label, int32_t id);
   // Frame n of the menu atlas; null without an atlas or when it has no such frame.
   static kivo_Image__ref menuImage(int32_t frame);
   // The low byte of a widget identifier (its kind); the index or value is id >> 8.

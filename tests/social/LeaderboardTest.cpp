@@ -28,14 +28,6 @@ ArrayRef<social_LeaderboardEntry__ref> page(std::initializer_list<social_Leaderb
   return a;
 }
 
-struct Picks : kivo_Base {
-  void handleEvent(int32_t code, lang_Object*, lang_Object* data) override {
-    auto* v = dynamic_cast<lang_Integer*>(data);
-    heard.push_back({code, v ? v->intValue() : -999});
-  }
-  std::vector<std::pair<int32_t, int32_t>> heard;
-};
-
 class LeaderboardViewTest : public SocialFixture {};
 
 TEST_F(LeaderboardViewTest, TheStandardModelHasNothingToChooseSoItsHeaderIsPlain) {
@@ -101,7 +93,7 @@ TEST_F(LeaderboardViewTest, AScopeTapFiresItsKindAndValue) {
   m->scope = 1;
   social_LeaderboardView__ref view = new social_LeaderboardView();
   view->setModel(m);
-  Ref<Picks> picks = new Picks();
+  Ref<EventRecorder> picks = new EventRecorder();
   view->addListener(picks.get());
   kivo_ui_Composite__ref content = new kivo_ui_Composite();
   content->setBounds(0, 0, WIDTH, 400);
@@ -112,7 +104,9 @@ TEST_F(LeaderboardViewTest, AScopeTapFiresItsKindAndValue) {
   EXPECT_EQ(ever->getColor(), m->unselectedColour);
   tap(ever);
   tap(find(content.get(), social_LeaderboardView::KIND_MODE));
-  EXPECT_EQ(picks->heard, (std::vector<std::pair<int32_t, int32_t>>{{2, 3}, {1, 0}}));
+  ASSERT_EQ(picks->types(), (std::vector<int32_t>{social_LeaderboardView::KIND_SCOPE, social_LeaderboardView::KIND_MODE}));
+  EXPECT_EQ(picks->heard[0].text(), "3");
+  EXPECT_EQ(picks->heard[1].text(), "0");
 }
 
 class GlobalLeaderboardTest : public SocialFixture {
@@ -247,19 +241,13 @@ TEST_F(GlobalLeaderboardTest, ComingBackFromTheProfileRenamesThePlayersRowsWitho
     // The profile renames the player; the service accepts or refuses.
     server->reset();
     if (!c.accepted) script("/ws/profile", 500);
-    bool answered = false;
-    struct Heard : kivo_Base {
-      bool* flag;
-      void handleEvent(int32_t code, lang_Object*, lang_Object*) override {
-        if (code == social_SocialService::EVENT_NAME_CHANGED || code == social_SocialService::EVENT_NAME_FAILED) *flag = true;
-      }
-    };
-    Ref<Heard> heard = new Heard();
-    heard->flag = &answered;
+    Ref<EventRecorder> heard = new EventRecorder();
     service()->addListener(heard.get());
     service()->setPlayerName(S("New Name").get());
-    ASSERT_TRUE(until([&] { return answered; }));
+    ASSERT_TRUE(until([&] { return !heard->heard.empty(); }));
     service()->removeListener(heard.get());
+    EXPECT_EQ(heard->types()[0],
+              c.accepted ? social_SocialService::EVENT_NAME_CHANGED : social_SocialService::EVENT_NAME_FAILED);
     server->reset();
     back();
     ASSERT_EQ(current(), board());

@@ -32,15 +32,6 @@ std::string png(int w, int h) {
   return hex;
 }
 
-struct Updates : kivo_Base {
-  void handleEvent(int32_t code, lang_Object*, lang_Object* data) override {
-    codes.push_back(code);
-    auto* list = dynamic_cast<Array<social_NewsEntry__ref>*>(data);
-    sizes.push_back(list ? list->length : -1);
-  }
-  std::vector<int32_t> codes, sizes;
-};
-
 class NewsTest : public SocialFixture {
  protected:
   void SetUp() override {
@@ -112,7 +103,7 @@ TEST_F(NewsTest, TheDailyCheckAsksAtMostOnceADay) {
 }
 
 TEST_F(NewsTest, SeenNewsIsMarkedAndUnseenNewsWaitsNewestFirst) {
-  Ref<Updates> updates = new Updates();
+  Ref<EventRecorder> updates = new EventRecorder();
   news()->addListener(updates.get());
   signIn();
   // Everything older than the seen time: marked seen at once, nothing announced.
@@ -122,12 +113,14 @@ TEST_F(NewsTest, SeenNewsIsMarkedAndUnseenNewsWaitsNewestFirst) {
   ASSERT_TRUE(until([&] { return !news()->listening; }));
   EXPECT_EQ(news()->state, social_News::IDLE);
   EXPECT_EQ(service()->getStoredTime(), NOW);
-  EXPECT_TRUE(updates->codes.empty());
+  EXPECT_TRUE(updates->heard.empty());
   // Unseen news: kept newest first and announced.
   receive(R"([{"headline": "Older", "age": 600}, {"headline": "Newest", "age": 60}])");
   EXPECT_EQ(news()->state, social_News::WAITING);
-  EXPECT_EQ(updates->codes, std::vector<int32_t>{social_News::EVENT_UPDATED});
-  EXPECT_EQ(updates->sizes, std::vector<int32_t>{2});
+  ASSERT_EQ(updates->types(), std::vector<int32_t>{social_News::EVENT_UPDATED});
+  auto* list = dynamic_cast<Array<social_NewsEntry__ref>*>(updates->heard[0].data.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->length, 2);
   EXPECT_EQ((*news()->entries)[0]->title->toUtf8(), "Newest");
 }
 

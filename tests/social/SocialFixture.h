@@ -28,12 +28,14 @@
 #include "social/News.h"
 #include "social/Profile.h"
 #include "social/service/SocialService.h"
+#include "support/CompiledDatums.h"
+#include "support/EventRecorder.h"
 #include "support/Expect.h"
+#include "support/FakeClock.h"
 #include "support/LoadedAssets.h"
 #include "support/Pump.h"
 #include "support/TempAssets.h"
 #include "support/WebService.h"
-#include "tools/compiler/Compiler.h"
 
 namespace kv_test {
 
@@ -48,12 +50,6 @@ struct SocialApplication : velmarch_GameShell {
   void enterThroughAgeGate(kivo_Activity* target) override { social_AgeGate::open(target); }
 };
 
-inline int64_t testNow = 0;
-inline int testClock(struct timeval* now) {
-  now->tv_sec = static_cast<time_t>(testNow / 1000);
-  now->tv_usec = static_cast<suseconds_t>((testNow % 1000) * 1000);
-  return 0;
-}
 
 class SocialFixture : public GfxFixture {
  protected:
@@ -124,8 +120,8 @@ class SocialFixture : public GfxFixture {
 
   // The wall clock stands at now (ms) until moved.
   static void holdClock(int64_t now) {
-    testNow = now;
-    kv_set_wall_clock(&testClock);
+    fakeClockMillis = now;
+    kv_set_wall_clock(&fakeClock);
   }
 
   // Runs frames until no transition is left (bounded).
@@ -188,17 +184,11 @@ class SocialFixture : public GfxFixture {
   }
   // A real sign-in on the stand-in, then a clean request log.
   void signIn() {
-    bool done = false;
-    struct Once : kivo_Base {
-      bool* flag;
-      void handleEvent(int32_t, lang_Object*, lang_Object*) override { *flag = true; }
-    };
-    Ref<Once> once = new Once();
-    once->flag = &done;
-    service()->addListener(once.get());
+    Ref<EventRecorder> heard = new EventRecorder();
+    service()->addListener(heard.get());
     service()->login();
-    EXPECT_TRUE(until([&] { return done; }));
-    service()->removeListener(once.get());
+    EXPECT_TRUE(until([&] { return !heard->heard.empty(); }));
+    service()->removeListener(heard.get());
     EXPECT_TRUE(service()->isLoggedIn());
     server->reset();
   }
@@ -217,18 +207,8 @@ class SocialFixture : public GfxFixture {
     return v ? v->toUtf8() : "";
   }
 
-  // Compiles the datums and loads the table with the social classes; fails with the messages.
-  void loadDatums(const std::string& yaml) {
-    std::vector<std::string> errors;
-    contentc::Content content = contentc::parseContent(
-        {{"pack.yaml", "filler: {class: Curve, type: step, keys: [[0, 0], [1, 0]]}\n"}, {"datums/a.yaml", yaml}},
-        errors);
-    std::optional<contentc::Output> out = contentc::compile(content, contentc::Schema::standard(), errors);
-    for (const std::string& e : errors) ADD_FAILURE() << e;
-    ASSERT_TRUE(out);
-    for (const auto& [name, bytes] : out->assets) assets.put(name, bytes);
-    kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
-  }
+  // Compiles the datums and loads the table with the social classes.
+  void loadDatums(const std::string& yaml) { loadCompiledDatums(assets, yaml); }
 
   // The widget of that id under root, depth first; null when none.
   static kivo_ui_Widget* find(kivo_ui_Widget* root, int32_t id) {

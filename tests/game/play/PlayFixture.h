@@ -16,6 +16,7 @@
 #include "framework/text/BitmapFontGeometry.h"
 #include "framework/gfx/GeometryUtils.h"
 #include "game/play/PlayDatums.h"
+#include "support/CompiledDatums.h"
 #include "support/Expect.h"
 #include "support/LoadedAssets.h"
 #include "support/TempAssets.h"
@@ -85,18 +86,7 @@ class PlayFixture : public GfxFixture {
 
   // Compiles the datums (with a flat filler curve for free slots) and loads the table; fails the
   // test with the compiler's messages when they do not compile.
-  void loadDatums(const std::string& yaml) {
-    std::vector<std::string> errors;
-    contentc::Content content = contentc::parseContent(
-        {{"pack.yaml", "filler: {class: Curve, type: step, keys: [[0, 0], [1, 0]]}\n"}, {"datums/a.yaml", yaml}},
-        errors);
-    std::optional<contentc::Output> out = contentc::compile(content, contentc::Schema::standard(), errors);
-    for (const std::string& e : errors) ADD_FAILURE() << e;
-    ASSERT_TRUE(out);
-    manifest = out->manifest;
-    for (const auto& [name, bytes] : out->assets) assets.put(name, bytes);
-    kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
-  }
+  void loadDatums(const std::string& yaml) { manifest = loadCompiledDatums(assets, yaml); }
 
   // The loaded datum of that pinned index, as T.
   template <class T>
