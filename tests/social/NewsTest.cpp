@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include "SocialFixture.h"
 #include "framework/ui/Scroll.h"
+#include "support/SolidPng.h"
 #include "support/StandIn.h"
 
 namespace {
@@ -18,19 +15,7 @@ using kv_test::SocialFixture;
 constexpr int64_t DAY = social_News::CHECK_INTERVAL_MS;
 constexpr int64_t NOW = 1'700'000'000'000;
 
-std::string png(int w, int h) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4), 0xC0), out;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) {
-        auto* v = static_cast<std::vector<uint8_t>*>(ctx);
-        v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-      },
-      &out, w, h, 4, pixels.data(), w * 4);
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (uint8_t b : out) hex += std::string{digits[b >> 4], digits[b & 15]};
-  return hex;
-}
+std::string png(int w, int h) { return kvtest::hexOf(kvtest::solidPng(w, h, 0xC0, 0xC0, 0xC0, 0xC0)); }
 
 class NewsTest : public SocialFixture {
  protected:

@@ -16,9 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include <stb_image.h>
-
 #include "native/audio/Audio.h"
+#include "support/CapturedFrame.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -97,26 +96,8 @@ class GameProgram : public ::testing::Test {
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
 
-  // Pixels of a captured frame as 0xRRGGBB.
-  struct Frame {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    uint32_t at(int x, int y) const { return px.at(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)); }
-    int count(bool (*pick)(uint32_t)) const {
-      int n = 0;
-      for (uint32_t p : px) n += pick(p);
-      return n;
-    }
-  };
-  Frame frame(const std::string& name) const {
-    Frame f;
-    int n = 0;
-    stbi_uc* data = stbi_load(dir.file(name).c_str(), &f.w, &f.h, &n, 3);
-    if (!data) return f;
-    for (int i = 0; i < f.w * f.h; ++i) f.px.push_back(uint32_t{data[3 * i]} << 16 | uint32_t{data[3 * i + 1]} << 8 | data[3 * i + 2]);
-    stbi_image_free(data);
-    return f;
-  }
+  using Frame = kvtest::Frame;
+  Frame frame(const std::string& name) const { return kvtest::loadFrame(dir.file(name)); }
 
   kvtest::TempDir dir;
 };

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,31 +8,15 @@
 #include "main/Assets.h"
 #include "support/Expect.h"
 #include "support/Pump.h"
+#include "support/SolidPng.h"
 #include "support/StandIn.h"
 #include "support/TempAssets.h"
 #include "tests/framework/gfx/GfxFixture.h"
 
 namespace {
 
-// A w x h RGBA PNG file.
-std::vector<uint8_t> png(int w, int h) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4), 0x80);
-  std::vector<uint8_t> out;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) {
-        auto* v = static_cast<std::vector<uint8_t>*>(ctx);
-        v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-      },
-      &out, w, h, 4, pixels.data(), w * 4);
-  return out;
-}
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (uint8_t b : bytes) s += {digits[b >> 4], digits[b & 15]};
-  return s;
-}
+std::vector<uint8_t> png(int w, int h) { return kvtest::solidPng(w, h); }
+std::string hex(const std::vector<uint8_t>& bytes) { return kvtest::hexOf(bytes); }
 
 struct Heard {
   int32_t type;
