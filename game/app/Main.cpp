@@ -19,8 +19,10 @@
 #include "game/model/ModelFactory.h"
 #include "game/play/PlayDatums.h"
 #include "game/play/Utils.h"
+#include "game/screens/Duel.h"
 #include "game/screens/MenuActivity.h"
 #include "game/screens/Story.h"
+#include "game/screens/Tutorial.h"
 #include "main/Assets.h"
 #include "native/Settings.h"
 #include "runtime/IllegalArgumentException.h"
@@ -130,9 +132,9 @@ kivo_Datum__ref velmarch_Main::createDatum(int32_t classId) {
     case social_AgeGate::CLASS_ID: return adoptScreen<social_AgeGate>();
     case 14: notBuilt(classId, "social_FacebookPost");
     case 15: notBuilt(classId, "social_Gallery");
-    // The play screen's data classes: each case makes its class once it is built.
-    case 18: notBuilt(classId, "velmarch_Tutorial");
-    case 19: notBuilt(classId, "velmarch_Duel");
+    // The play screen's data classes.
+    case velmarch_Tutorial::CLASS_ID: return new velmarch_Tutorial();
+    case velmarch_Duel::CLASS_ID: return new velmarch_Duel();
     case velmarch_Story::CLASS_ID: return new velmarch_Story();
     default: break;
   }
@@ -228,6 +230,7 @@ void velmarch_Main::startSocialService() {
 void velmarch_Main::loadState() {
   loaded = true;
   velmarch_Story::instance = datumOf<velmarch_Story>(velmarch_Story::DATUM, "the story map");
+  velmarch_Duel::instance = kv_cast<velmarch_Duel>(kivo_Datum::get(velmarch_Duel::DATUM));
   if (!storage) storage = new velmarch_Storage(SAVE_CAPACITY);
   startSocialService();
   kivo_util_ByteArrayBuffer* in = readSlot(storage.get(), PROGRESS_SLOT);

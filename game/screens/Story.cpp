@@ -10,7 +10,7 @@ velmarch_Story__ref velmarch_Story::instance;
 velmarch_Story::ScoreReporter velmarch_Story::reportScore = nullptr;
 
 void velmarch_Story::read(kivo_Resource* reader) {
-  mapImageIds = reader->readShortArray();
+  readMapImageIds(reader);
   const int32_t m = reader->readShort();
   if (m < 0 || m > MAX_REGIONS) {
     kv_throw<lang_IllegalStateException>(std::string_view("a story of " + std::to_string(m) + " regions"));

@@ -2,17 +2,14 @@
 // The story map (data class 20, datum 130): regions won in order, the best result of each in
 // percent, and their total, which goes to leaderboard 0. It keeps the story's part of the saved
 // progress.
-//
-// Until the map screen exists this holds the map's region fields itself; they move to the map
-// when it does and the story derives from it.
 
-#include "framework/core/Activity.h"
 #include "framework/util/ByteArrayBuffer.h"
+#include "game/screens/World.h"
 
 KV_REF(velmarch_Story);
 
-class velmarch_Story : public kivo_Activity {
-  KV_CLASS(velmarch_Story, kivo_Activity)
+class velmarch_Story : public velmarch_World {
+  KV_CLASS(velmarch_Story, velmarch_World)
 
  public:
   static constexpr int32_t CLASS_ID = 20;
@@ -45,14 +42,6 @@ class velmarch_Story : public kivo_Activity {
   static ScoreReporter reportScore;
 
   static velmarch_Story__ref instance;
-
-  ArrayRef<int16_t> mapImageIds;
-  ArrayRef<int16_t> regionX;
-  ArrayRef<int16_t> regionY;
-  ArrayRef<int16_t> regionStage;
-  int32_t progress = 0;
-  int32_t selectedRegion = -1;
-  kivo_Datum__ref selectedStage;
 
   ArrayRef<int16_t> scores;
   int32_t total = 0;

@@ -101,7 +101,7 @@ TEST(StoryState, AWonStageRaisesProgressAndTheBestResultOnlyForTheSelectedLevel)
   velmarch_Story::reportScore = [](int32_t board, int32_t score) { sink->push_back({board, score}); };
   Ref<velmarch_Story> s = storyOf({80, 60, 0, 90, 0, 0}, 5);
   EXPECT_EQ(s->computeTotal(), 2000);
-  Ref<kivo_Datum> level = new kivo_Datum(), other = new kivo_Datum();
+  Ref<velmarch_Level> level = new velmarch_Level(), other = new velmarch_Level();
   s->selectedRegion = 2;
   s->selectedStage = level;
   EXPECT_FALSE(s->stageWon(other.get(), 10, 10));
