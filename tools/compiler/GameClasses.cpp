@@ -270,9 +270,122 @@ void addLevel(Schema& schema) {
   schema.add(std::move(c));
 }
 
+// Tutorial: `stages`, the levels played in order; at least one (the first is started at once).
+void addTutorial(Schema& schema) {
+  ClassSchema c;
+  c.name = "Tutorial";
+  c.id = 18;
+  c.single = true;
+  c.build = [](const ClassSchema&, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    refuseUnknownKeys(source, {"stages"}, "Tutorial", ctx);
+    plain(source, {"stages", Encoding::ReferenceList, std::nullopt, Unit::Plain, "Level"}, record, ctx);
+    if (fieldOf(record, "stages").texts.empty()) ctx.error("stages: a tutorial needs at least one level");
+  };
+  schema.add(std::move(c));
+}
+
+// Duel: `mapImages` (picture items of the strip), `regions`: [x, y, stage, recipe] with x, y in
+// the 402 x 480 design space and the recipe a list of [count, source deck]: that many entries of
+// the deck drawn at random. Every region is open, so at most 1000.
+constexpr int64_t MAX_SOURCE_ENTRIES = 16, MAX_DUEL_REGIONS = 1000;
+
+void addDuel(Schema& schema) {
+  ClassSchema c;
+  c.name = "Duel";
+  c.id = 19;
+  c.single = true;
+  c.build = [](const ClassSchema&, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    refuseUnknownKeys(source, {"mapImages", "regions"}, "Duel", ctx);
+    plain(source, {"mapImages", Encoding::ShortArray, "[]"}, record, ctx);
+    // The map draws its strip and scrolls over it.
+    if (fieldOf(record, "mapImages").numbers.empty()) ctx.error("mapImages: a map needs at least one strip picture");
+    YAML::Node regions = listOf(source, "regions", "[x, y, stage, recipe]", ctx);
+    if (regions.size() < 1 || static_cast<int64_t>(regions.size()) > MAX_DUEL_REGIONS) {
+      ctx.error("regions: a duel map needs 1 to " + std::to_string(MAX_DUEL_REGIONS) + " regions");
+    }
+    addField(record, "regionCount", Encoding::Short).number = static_cast<int64_t>(regions.size());
+    std::vector<int64_t> mapX, mapY;
+    for (size_t i = 0; i < regions.size(); ++i) {
+      std::string where = "regions[" + std::to_string(i) + "]";
+      const YAML::Node& r = regions[i];
+      if (!r.IsSequence() || r.size() != 4 || !r[2].IsScalar() || !r[3].IsSequence()) {
+        ctx.error(where + ": a region is [x, y, stage, [[count, deck], ...]]");
+        continue;
+      }
+      int64_t x = wholeNumber(r[0], -15000, 15000, where + " x", ctx).value_or(0);
+      int64_t y = wholeNumber(r[1], -15000, 15000, where + " y", ctx).value_or(0);
+      addField(record, where + ".x", Encoding::Short).number = x;
+      addField(record, where + ".y", Encoding::Short).number = y;
+      mapX.push_back(x * 858 / 402);
+      mapY.push_back(1024 - (480 - y) * 1024 / 480);
+      addField(record, where + ".stage", Encoding::Reference, "Level").text = r[2].Scalar();
+      const YAML::Node& recipe = r[3];
+      addField(record, where + ".sources", Encoding::Short).number = static_cast<int64_t>(recipe.size());
+      for (size_t k = 0; k < recipe.size(); ++k) {
+        std::string at = where + ".recipe[" + std::to_string(k) + "]";
+        if (!recipe[k].IsSequence() || recipe[k].size() != 2 || !recipe[k][1].IsScalar()) {
+          ctx.error(at + ": [count, deck]");
+          continue;
+        }
+        addField(record, at + ".count", Encoding::Byte).number = wholeNumber(recipe[k][0], 0, MAX_SOURCE_ENTRIES, at + " count", ctx).value_or(0);
+        addField(record, at + ".deck", Encoding::Reference, "Deck").text = recipe[k][1].Scalar();
+      }
+    }
+    record.expected.set("regionX", Json::numbers(mapX));
+    record.expected.set("regionY", Json::numbers(mapY));
+  };
+  // A recipe draws distinct entries of its source, which the shuffle holds 16 of.
+  c.check = [](const Record& record, const LookupFn& lookup, BuildContext& ctx) {
+    for (const Field& f : record.fields) {
+      if (f.name.size() < 5 || f.name.compare(f.name.size() - 5, 5, ".deck") != 0) continue;
+      Referenced deck = lookup(f.value.text);
+      if (!deck.record) continue;
+      const int64_t entries = fieldOf(*deck.record, "entries").number;
+      const int64_t count = fieldOf(record, f.name.substr(0, f.name.size() - 5) + ".count").number;
+      if (entries > MAX_SOURCE_ENTRIES) {
+        ctx.error(f.name + ": " + f.value.text + " has " + std::to_string(entries) + " entries; a source holds at most " +
+                  std::to_string(MAX_SOURCE_ENTRIES));
+      } else if (count > entries) {
+        ctx.error(f.name + ": draws " + std::to_string(count) + " entries of " + f.value.text + ", which has " +
+                  std::to_string(entries));
+      }
+    }
+  };
+  schema.add(std::move(c));
+}
+
 const Value& field(const TableObject& o, const std::string& name) { return fieldOf(*o.record, name); }
 
 std::string at(const TableObject& o) { return o.where + ": " + o.name + ": "; }
+
+// The play screen's leaving depends on the mode: tutorial stages (and only they) have mode 2.
+// Duels replace a level's decks and hint for good, so their levels are not played elsewhere.
+void checkStages(const TableView& table, std::vector<std::string>& errors) {
+  std::set<std::string> tutorial, story, duel;
+  for (const TableObject* t : table.ofClass("Tutorial")) {
+    for (const std::string& s : field(*t, "stages").texts) tutorial.insert(s);
+  }
+  for (const TableObject* m : table.ofClass("Story")) {
+    for (const Field& f : m->record->fields) {
+      if (f.name.size() > 6 && f.name.compare(f.name.size() - 6, 6, ".stage") == 0) story.insert(f.value.text);
+    }
+  }
+  for (const TableObject* m : table.ofClass("Duel")) {
+    for (const Field& f : m->record->fields) {
+      if (f.name.size() > 6 && f.name.compare(f.name.size() - 6, 6, ".stage") == 0) duel.insert(f.value.text);
+    }
+  }
+  for (const TableObject* l : table.ofClass("Level")) {
+    const bool inTutorial = tutorial.count(l->name) > 0;
+    const int64_t mode = field(*l, "mode").number;
+    if (inTutorial && mode != 2) errors.push_back(at(*l) + "a tutorial stage needs mode 2, not " + std::to_string(mode));
+    if (!inTutorial && mode == 2) errors.push_back(at(*l) + "mode 2 is for the tutorial's stages only");
+    if (duel.count(l->name) && (inTutorial || story.count(l->name))) {
+      errors.push_back(at(*l) + "a duel's stage is played only as a duel (the duel replaces its decks)");
+    }
+  }
+}
+
 
 // Every displayed digit stays within 0..9, every type in use has its texts, every layout code
 // names a catalogue card, and each side's deck covers the placements it may have to make.
@@ -345,7 +458,10 @@ void addGameClasses(Schema& schema) {
   addDeck(schema);
   addStrategy(schema);
   addLevel(schema);
+  addTutorial(schema);
+  addDuel(schema);
   schema.addTableCheck(checkGame);
+  schema.addTableCheck(checkStages);
 }
 
 }  // namespace contentc
