@@ -227,7 +227,12 @@ class PlayHarness : public ::testing::Test {
   kivo_Activity* screen() const { return app->currentScreen(); }
   void down(int x, int y) { screen()->touchDown(x, y); }
   void move(int x, int y) { screen()->touchMove(x, y); }
-  void up(int x, int y) { screen()->touchUp(x, y); }
+  // Taps are frames apart: each release moves the application's frame past the sounds' replay
+  // guard, so every sound a tap asks for is heard.
+  void up(int x, int y) {
+    screen()->touchUp(x, y);
+    kivo_Application::currentFrame += 4;
+  }
   void tap(int x, int y) {
     down(x, y);
     up(x, y);
@@ -328,7 +333,7 @@ class PlayHarness : public ::testing::Test {
 
     assets.put("list.pictures", art::writeNameList({{"bg.png", "picture.bg"}, {"strip.png", "picture.strip"}}));
     assets.put("bg.png", art::encodePng(solid(600, 800, BACKGROUND)));
-    assets.put("strip.png", art::encodePng(solid(2048, 720, BACKGROUND)));
+    assets.put("strip.png", art::encodePng(solid(2048, 64, BACKGROUND)));
     std::vector<std::pair<std::string, std::string>> effects;
     for (int i = 0; i < 15; ++i) effects.push_back({"s" + std::to_string(i) + ".ogg", "effect." + std::to_string(i)});
     assets.put("list.effects", art::writeNameList(effects));
