@@ -93,8 +93,8 @@ struct ScreensApplication : velmarch_GameShell {
 // caller19 and caller20 (types 19 and 20).
 inline std::string baseDatums() {
   std::string s =
-      "fade: {class: Curve, index: 58, type: linear, keys: [[0, 1.0], [30, 0.0]]}\n"
-      "rise: {class: Curve, index: 59, type: linear, keys: [[0, 0.0, 0.0], [30, 0.0, -30.0]]}\n"
+      "fade: {class: Curve, index: 58, type: linear, keys: [[0, 1.0], [20, 1.0], [30, 0.0]]}\n"
+      "rise: {class: Curve, index: 59, type: linear, keys: [[0, 0.0, 0.0], [10, 0.0, -40.0], [30, 0.0, -40.0]]}\n"
       "result: {class: Curve, index: 60, type: linear, keys: [[0, 1.0], [10, 1.5], [20, 1.0]]}\n"
       "lunge: {class: Curve, index: 61, type: linear, keys: [[0, 0.0], [12, 1.0], [24, 0.0]]}\n"
       "shake: {class: Curve, index: 62, type: linear, keys: [[0, 0.0, 0.0], [4, 6.0, 0.0], [8, 0.0, 0.0]]}\n"
