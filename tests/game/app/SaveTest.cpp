@@ -16,6 +16,7 @@
 
 #include "framework/core/Platform.h"
 #include "game/app/Main.h"
+#include "game/screens/Tutorial.h"
 #include "game/app/Storage.h"
 #include "game/screens/Story.h"
 #include "social/service/SocialService.h"
@@ -282,9 +283,9 @@ TEST(DatumFactory, EveryClassOfTheTableAndAClearErrorForAnyOther) {
       {20, "velmarch_Story"}, {26, "velmarch_SoundEffect"}, {27, "velmarch_ComplexEffect"},
       {29, "velmarch_SpriteShape"}, {31, "velmarch_TextShape"}, {32, "velmarch_Animation"},
       {33, "velmarch_Messages"}, {8, "kivo_iap_Inventory"}, {11, "social_About"}, {12, "social_AgeGate"}, {21, "velmarch_Level"}, {22, "velmarch_Card"}, {23, "velmarch_Deck"},
-      {24, "velmarch_Bestiary"}, {25, "velmarch_AIStrategy"}};
+      {24, "velmarch_Bestiary"}, {25, "velmarch_AIStrategy"}, {18, "velmarch_Tutorial"}, {19, "velmarch_Duel"}};
   // Classes of the table still to come; each moves to `built` with its code.
-  const std::set<int32_t> toCome = {14, 15, 18, 19};
+  const std::set<int32_t> toCome = {14, 15};
   for (int32_t id = -1; id <= 40; ++id) {
     auto found = built.find(id);
     if (found != built.end()) {
@@ -307,6 +308,7 @@ TEST(DatumFactory, EveryClassOfTheTableAndAClearErrorForAnyOther) {
       EXPECT_EQ(message, "no datum class has the identifier " + std::to_string(id));
     }
   }
+  velmarch_Tutorial::instance = nullptr;  // the tutorial made above became the instance
 }
 
 }  // namespace
