@@ -270,42 +270,53 @@ bool kivo_Graphics3D::batchesQuad(const kivo_Buffer* buffer) const noexcept {
 }
 
 void kivo_Graphics3D::drawQuad(kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex) {
+  if (gatherQuads(buffer, data, firstVertex, 1)) return;
+  setVertexBuffer(buffer, 0);
+  drawArrays(GL_TRIANGLE_STRIP_, firstVertex, 4);
+}
+
+bool kivo_Graphics3D::gatherQuads(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex,
+                                  int32_t quads) {
   const bool textured = boundTexture != nullptr;
   const kivo_VertexFormat* format = buffer ? buffer->getFormat() : nullptr;
   const int32_t ints = format ? format->getStride() / 4 : 0;
-  if (!batching || !data || !canBatch(format, textured) || firstVertex < 0 ||
-      (firstVertex + 4) * ints > data->length) {
-    setVertexBuffer(buffer, 0);
-    drawArrays(GL_TRIANGLE_STRIP_, firstVertex, 4);
-    return;
+  if (!batching || !data || !canBatch(format, textured) || firstVertex < 0 || quads < 0 ||
+      static_cast<int64_t>(firstVertex + 4 * static_cast<int64_t>(quads)) * ints > data->length) {
+    return false;
   }
-  if (batchQuads > 0 && (textured != batchTextured || batchQuads == MAX_BATCH_QUADS)) flushBatch();
-  if (batchQuads == 0) {
-    batchTextured = textured;
-    native_gl_set_pending_draws(&kivo_Graphics3D::flushPending);
-  }
-  const int32_t needed = (batchQuads + 1) * 4 * BATCH_SLOTS;
-  if (!batchVertices || batchVertices->length < needed) {
-    int32_t quads = batchVertices ? batchVertices->length / (4 * BATCH_SLOTS) : FIRST_BATCH_QUADS / 2;
-    while (quads * 4 * BATCH_SLOTS < needed) quads *= 2;
-    ArrayRef<float> grown = Array<float>::make(quads * 4 * BATCH_SLOTS);
-    if (batchVertices) std::memcpy(grown->data, batchVertices->data, static_cast<size_t>(batchQuads) * 4 * BATCH_STRIDE);
-    batchVertices = grown;
-  }
+  if (batchQuads > 0 && textured != batchTextured) flushBatch();
   const float* m = modelView->m;
-  const int32_t* src = data->data + firstVertex * ints;
   const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                            static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24)};
-  auto* out = reinterpret_cast<uint8_t*>(batchVertices->data) + static_cast<size_t>(batchQuads) * 4 * BATCH_STRIDE;
-  for (int32_t k = 0; k < 4; ++k, src += ints, out += BATCH_STRIDE) {
-    const float x = static_cast<float>(src[0]) * FIXED_TO_FLOAT;
-    const float y = static_cast<float>(src[1]) * FIXED_TO_FLOAT;
-    const float placed[2] = {m[0] * x + m[1] * y + m[3], m[4] * x + m[5] * y + m[7]};
-    std::memcpy(out, placed, 8);
-    if (textured) std::memcpy(out + 8, src + 2, 8);
-    std::memcpy(out + 16, rgba, 4);
+  const int32_t* src = data->data + firstVertex * ints;
+  for (int32_t q = 0; q < quads; ++q) {
+    if (batchQuads == MAX_BATCH_QUADS) flushBatch();
+    if (batchQuads == 0) {
+      batchTextured = textured;
+      native_gl_set_pending_draws(&kivo_Graphics3D::flushPending);
+    }
+    const int32_t needed = (batchQuads + 1) * 4 * BATCH_SLOTS;
+    if (!batchVertices || batchVertices->length < needed) {
+      int32_t room = batchVertices ? batchVertices->length / (4 * BATCH_SLOTS) : FIRST_BATCH_QUADS / 2;
+      while (room * 4 * BATCH_SLOTS < needed) room *= 2;
+      ArrayRef<float> grown = Array<float>::make(room * 4 * BATCH_SLOTS);
+      if (batchVertices) {
+        std::memcpy(grown->data, batchVertices->data, static_cast<size_t>(batchQuads) * 4 * BATCH_STRIDE);
+      }
+      batchVertices = grown;
+    }
+    auto* out = reinterpret_cast<uint8_t*>(batchVertices->data) + static_cast<size_t>(batchQuads) * 4 * BATCH_STRIDE;
+    for (int32_t k = 0; k < 4; ++k, src += ints, out += BATCH_STRIDE) {
+      const float x = static_cast<float>(src[0]) * FIXED_TO_FLOAT;
+      const float y = static_cast<float>(src[1]) * FIXED_TO_FLOAT;
+      const float placed[2] = {m[0] * x + m[1] * y + m[3], m[4] * x + m[5] * y + m[7]};
+      std::memcpy(out, placed, 8);
+      if (textured) std::memcpy(out + 8, src + 2, 8);
+      std::memcpy(out + 16, rgba, 4);
+    }
+    ++batchQuads;
   }
-  ++batchQuads;
+  return true;
 }
 
 void kivo_Graphics3D::flushPending() {

@@ -63,6 +63,11 @@ class kivo_Graphics3D : public lang_Object {
   // Draws vertices firstVertex..firstVertex + 3 of a P2X or P2X_T2X buffer as a triangle strip.
   // `data` holds the buffer's contents (16.16 ints), so the quad can join the batch.
   void drawQuad(kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex);
+  // Inside a batch, gathers `quads` quads of four vertices each (drawn as the triangles
+  // (0, 1, 2), (2, 1, 3) of each) from vertex firstVertex of `data`, the contents of a P2X_T2X
+  // or P2X buffer, and returns true; false when they cannot join the batch (no batch, another
+  // format, a model-view that is not 2D): the caller then draws them itself.
+  bool gatherQuads(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex, int32_t quads);
   // True when drawQuad would gather a quad of this buffer now rather than draw from it.
   bool batchesQuad(const kivo_Buffer* buffer) const noexcept;
   void beginBatch();

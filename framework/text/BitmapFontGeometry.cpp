@@ -1,6 +1,7 @@
 #include "framework/text/BitmapFontGeometry.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/gfx/GeometryUtils.h"
 #include "framework/gfx/Graphics3D.h"
@@ -64,6 +65,9 @@ void kivo_BitmapFontGeometry::setGeometry(kivo_Image* page, int32_t w, int32_t h
     kivo_util_GeometryUtils::ensureQuadIndices(quadCount);
     indexBuffer = kivo_util_GeometryUtils::getQuadIndices();
     block->put(0, quads, 0, bytes / 4);
+    // A copy for batched drawing, which places the quads on the CPU.
+    if (!quadData || quadData->length < bytes / 4) quadData = Array<int32_t>::make(capacity / 4);
+    std::memcpy(quadData->data, quads->data, static_cast<size_t>(bytes));
   }
 }
 
@@ -74,6 +78,7 @@ void kivo_BitmapFontGeometry::applyFilter(kivo_Texture* texture) {
 void kivo_BitmapFontGeometry::drawQuads(kivo_Texture* texture) {
   kivo_Graphics3D* g = kivo_Graphics3D::instance.get();
   g->bindTexture(texture);
+  if (g->gatherQuads(vertexBuffer.get(), quadData.get(), 0, vertexCount / 4)) return;
   g->setIndexBuffer(indexBuffer.get(), 0);
   g->setVertexBuffer(vertexBuffer.get(), vertexOffset);
   g->drawElements(TRIANGLES, 0, indexCount, 0, vertexCount);

@@ -58,6 +58,8 @@ class kivo_BitmapFontGeometry : public kivo_TextGeometry {
   int32_t vertexOffset = 0;
   int32_t capacity = 0;
   kivo_Buffer__ref vertexBuffer;
+  // What the block holds (16.16 ints), read by batched draws.
+  ArrayRef<int32_t> quadData;
   kivo_util_VertexBlock__ref block;
   int32_t indexCount = 0;
   int32_t vertexCount = 0;

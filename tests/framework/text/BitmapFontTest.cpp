@@ -11,6 +11,7 @@
 #include "framework/text/BitmapFontGeometry.h"
 #include "framework/text/FontManager.h"
 #include "framework/util/AssetLiterals.h"
+#include "native/gl/Graphics.h"
 #include "support/Expect.h"
 #include "support/TempAssets.h"
 #include "tools/art/AtlasPacker.h"
@@ -348,6 +349,50 @@ TEST_F(BitmapTextTest, ManyGeometriesDrawTheirOwnText) {
     EXPECT_EQ(gl.pixel(10, 12), i % 2 ? 0x00FF00u : 0xFF0000u) << i;
     EXPECT_EQ(gl.pixel(17, 12), i % 2 ? 0x00FF00u : 0u) << i;
   }
+}
+
+// Texts of one font page inside a batch: one draw call for all of them, the same pixels as one
+// indexed draw each, the filter switch between sharp and smooth text kept in its place.
+TEST_F(BitmapTextTest, TextsOfOnePageShareTheFramesBatch) {
+  art::FontRecord sharp = plainFont();
+  art::FontRecord smooth = plainFont();
+  smooth.antialias = true;
+  load({sharp, smooth});
+  std::vector<kivo_BitmapFontGeometry__ref> lines;
+  for (int i = 0; i < 12; ++i) {
+    lines.push_back(text(i == 7 ? 1 : 0, i % 2 ? u"AB\nBA" : u"BAA"));
+    lines.back()->setColorPremultiplied(i % 3 ? -1 : static_cast<int32_t>(0x80FFFFFFu), false);
+  }
+  kivo_Transform2D__ref t = new kivo_Transform2D();
+  t->setRotationScale(56756, 32768, 98304, 98304);  // 30 degrees, one and a half times
+  auto scene = [&] {
+    g3d->clear(0xFF000000);
+    for (int i = 0; i < 12; ++i) {
+      if (i == 5) {
+        lines[5]->drawTransformed(30, 20, kivo_TextGeometry::ANCHOR_HCENTER, t.get());
+      } else {
+        lines[static_cast<size_t>(i)]->drawAt((i * 9) % 50, (i * 5) % 56, 0);
+      }
+    }
+  };
+  int64_t before = native_gl_draw_calls();
+  scene();
+  const std::vector<uint32_t> direct = gl.pixels();
+  EXPECT_EQ(native_gl_draw_calls() - before, 12);
+  before = native_gl_draw_calls();
+  g3d->beginBatch();
+  scene();
+  g3d->endBatch();
+  // The smooth line switches the page's filter and back: three runs of one page.
+  EXPECT_EQ(native_gl_draw_calls() - before, 3);
+  const std::vector<uint32_t> batched = gl.pixels();
+  size_t differing = 0, lit = 0;
+  for (size_t i = 0; i < direct.size(); ++i) {
+    differing += batched[i] != direct[i];
+    lit += direct[i] != 0;
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_GT(lit, 300u);
 }
 
 TEST_F(BitmapTextTest, FilterFollowsTheFont) {
