@@ -443,8 +443,7 @@ lang_Object__ref Reader<Unit>::readObject() {
     } else if (c != ':') {
       syntaxError("expected a colon after a key");
     }
-    lang_Object__ref value = nextValue();
-    map->put(key.get(), value.get());
+    map->put(std::move(key), nextValue());
     if (endOfEntry('}', "expected a comma or a closing brace")) break;
   }
   --depth;

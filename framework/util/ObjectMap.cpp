@@ -20,13 +20,17 @@ int32_t kivo_util_ObjectMap::lookup(lang_Object* key) const {
 }
 
 lang_Object__ref kivo_util_ObjectMap::put(lang_Object* key, lang_Object* value) {
+  return put(lang_Object__ref(key), lang_Object__ref(value));
+}
+
+lang_Object__ref kivo_util_ObjectMap::put(lang_Object__ref&& key, lang_Object__ref&& value) {
   if (!key) kv_throw<lang_IllegalArgumentException>(std::string_view("null key"));
   ensureCapacity(count + 1);
-  int32_t i = lookup(key);
+  int32_t i = lookup(key.get());
   if (i >= 0) {
     lang_Object__ref& stored = (*slots)[keyIndex(i) + 1];
     lang_Object__ref old = std::move(stored);
-    stored = value;
+    stored = std::move(value);
     return old;
   }
   i = -i - 1;
@@ -36,8 +40,8 @@ lang_Object__ref kivo_util_ObjectMap::put(lang_Object* key, lang_Object* value) 
     slotEntry[i] = static_cast<int8_t>(count);
     k = 2 * count;
   }
-  (*slots)[k] = key;
-  (*slots)[k + 1] = value;
+  (*slots)[k] = std::move(key);
+  (*slots)[k + 1] = std::move(value);
   ++count;
   return nullptr;
 }

@@ -15,6 +15,8 @@ class kivo_util_ObjectMap : public kivo_util_Hash {
   // Stores the value under an equal key, replacing it; returns the previous value or null.
   // Throws lang_IllegalArgumentException for a null key.
   lang_Object__ref put(lang_Object* key, lang_Object* value);
+  // The same, taking over the caller's handles (no count changes for a new entry).
+  lang_Object__ref put(lang_Object__ref&& key, lang_Object__ref&& value);
   // The value stored under the key, or null.
   lang_Object__ref get(lang_Object* key) const;
   bool containsKey(lang_Object* key) const;
