@@ -295,3 +295,51 @@ TEST_F(GlobalLeaderboardTest, TheSameModeAsksNothingAndTwoPagesLeaveTheSecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// Events the screen did not cause (the news' own sign-in shares the service) move it only when
+// they are the answer to the step it waits for.
+TEST_F(GlobalLeaderboardTest, EventsOfOtherScreensMoveOnlyTheStepTheyAnswer) {
+  struct Case {
+    const char* what;
+    bool signedIn;
+    std::vector<int32_t> injected;
+    const char* waitingAfter;  // "" for the page
+  };
+  const Case cases[] = {
+      {"a failed sign-in elsewhere while the page shows", true, {social_SocialService::EVENT_LOGIN_FAILED}, ""},
+      {"a stray page failure while the page shows", true, {social_SocialService::EVENT_LEADERBOARD_FAILED}, ""},
+      {"a score answer nobody here asked for", true, {social_SocialService::EVENT_SCORE_SUBMITTED}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app->setCurrentActivity(home.get());
+    social_GlobalLeaderboard::instance = nullptr;
+    service()->resetSession();
+    if (c.signedIn) signIn();
+    data(ROWS);
+    push(board());
+    ASSERT_TRUE(waitOutcome());
+    ASSERT_EQ(waiting(), "");
+    server->reset();
+    for (int32_t code : c.injected) service()->fireEvent(code, nullptr);
+    EXPECT_EQ(waiting(), c.waitingAfter);
+    pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(requests().empty());
+    back();
+  }
+  // Waiting on its own sign-in, a stray page is not shown; a failed sign-in ends in the message.
+  app->setCurrentActivity(home.get());
+  social_GlobalLeaderboard::instance = nullptr;
+  service()->resetSession();
+  server->ok(R"({"cmd": "script", "path": "/ws/login", "status": 200, "delay": 0.5, "body": "{}"})");
+  push(board());
+  ASSERT_EQ(waiting(), "Signing in...");
+  service()->fireEvent(social_SocialService::EVENT_LEADERBOARD_LOADED, page({row("Stray", 0, 1)}).get());
+  EXPECT_EQ(waiting(), "Signing in...") << "a page nobody here asked for";
+  service()->fireEvent(social_SocialService::EVENT_LOGIN_FAILED, nullptr);
+  EXPECT_EQ(waiting(), "Could not reach the server.");
+}
+
+}  // namespace
