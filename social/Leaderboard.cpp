@@ -53,3 +53,12 @@ bool social_Leaderboard::handleBoardEvent(int32_t code, lang_Object* source, lan
   }
   return false;
 }
+
+void social_Leaderboard::dropTree() {
+  if (view) view->removeAllListeners();
+  unlistenTree(boardScreen.get());
+  boardScreen = nullptr;
+  content = nullptr;
+  view = nullptr;
+  social_SocialActivity::dropTree();
+}

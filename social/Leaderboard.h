@@ -17,6 +17,8 @@ class social_Leaderboard : public social_SocialActivity {
 
   // Defaults for mode and scope, a new model and view, then the screen.
   void buildLayout() override;
+  // The board's own screen and view go with the tree.
+  void dropTree() override;
   void buildContent(kivo_ui_Screen* screen, kivo_ui_Composite* body) override;
   // Store and click, only for another value.
   virtual void setMode(int32_t value);

@@ -265,3 +265,8 @@ void social_News::handleEvent(int32_t code, lang_Object* source, lang_Object* ar
     openLink(widget->getId());
   }
 }
+
+void social_News::dropTree() {
+  if (imageCache) imageCache->removeListener(this);
+  social_SocialActivity::dropTree();
+}

@@ -34,6 +34,8 @@ class social_News : public social_SocialActivity {
   void checkForNews();
   void onEnter() override;
   void buildLayout() override;
+  // Stops listening to the picture loader too.
+  void dropTree() override;
   void buildContent(kivo_ui_Screen* screen, kivo_ui_Composite* content) override;
   void buildOverlay(kivo_ui_Screen* screen, kivo_ui_Composite* parent) override;
   void handleEvent(int32_t code, lang_Object* source, lang_Object* argument) override;

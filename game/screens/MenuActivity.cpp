@@ -138,8 +138,21 @@ void velmarch_MenuActivity::releaseShared() {
   backgroundTransform = nullptr;
 }
 
+void velmarch_MenuActivity::unlistenTree(kivo_ui_Widget* root) {
+  if (!root) return;
+  root->removeAllListeners();
+  if (auto* c = dynamic_cast<kivo_ui_Composite*>(root)) {
+    for (int32_t i = 0; i < c->getChildCount(); ++i) unlistenTree(c->childAt(i));
+  }
+}
+
 void velmarch_MenuActivity::dropTree() {
-  if (busyScreen) busyScreen->setContent(nullptr);
+  if (busyScreen) {
+    unlistenTree(busyScreen->getContent().get());
+    busyScreen->setContent(nullptr);
+  }
+  unlistenTree(busyScreen.get());
+  unlistenTree(screen.get());
   busyScreen = nullptr;
   screen = nullptr;
 }

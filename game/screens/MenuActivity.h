@@ -166,4 +166,6 @@ class velmarch_MenuActivity : public kivo_Activity {
   // Drops the widget tree, whose buttons hold this screen as their listener; the next entry
   // builds it again. For screens that are let go (the program's end, tests).
   virtual void dropTree();
+  // Every widget of the tree stops telling its listeners.
+  static void unlistenTree(kivo_ui_Widget* root);
 };

@@ -22,10 +22,6 @@
 
 namespace {
 
-// Whole-program runs are leak-checked, but the game's screens and the widgets they listen to
-// still hold each other at exit (a cycle through the listener lists), so this program's runs
-// skip the leak check until they let go.
-std::string gameSanitizerOptions() { return kvtest::childSanitizerOptions() + ":detect_leaks=0"; }
 
 using Bytes = std::vector<uint8_t>;
 
@@ -54,7 +50,7 @@ class GameProgram : public ::testing::Test {
         {"HOME", dir.path()},
         {"XDG_CACHE_HOME", dir.path()},
         {"MESA_SHADER_CACHE_DISABLE", "true"},
-        {"ASAN_OPTIONS", gameSanitizerOptions()},
+        {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
         {"KV_DISPLAY_SIZE", ""},
         {"KV_FAIL", ""},
         {"KV_MAX_FRAMES", ""},
@@ -238,7 +234,7 @@ TEST_F(GameProgram, MinimisingTheWindowPausesAndSaves) {
       {"KV_HEADLESS", "1"}, {"KV_CLOCK", "virtual:0:33"}, {"KV_SCRIPT", dir.file("script.txt")},
       {"KV_SCRIPT_END", "continue"}, {"KV_TRACE", dir.file("trace.txt")}, {"KV_SANDBOX", dir.file("sandbox")},
       {"KV_AUDIO", "none"}, {"KV_NET_GUARD", "1"}, {"HOME", dir.path()}, {"XDG_CACHE_HOME", dir.path()},
-      {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", gameSanitizerOptions()},
+      {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
       {"KV_DISPLAY_SIZE", ""}, {"KV_FAIL", ""}};
   bool savedWhilePaused = false;
   kvtest::runProgram(KV_BINARY_DIR "/app/velmarch", {}, env, dir.file("out.txt"), [&](pid_t pid) {
