@@ -97,7 +97,7 @@ class SocialFixture : public GfxFixture {
     pushed.push_back(social_News::instance);
     pushed.push_back(social_Profile::instance);
     for (kivo_Activity__ref& a : pushed) {
-      if (auto* m = dynamic_cast<velmarch_MenuActivity*>(a.get())) forget(m);
+      if (auto* m = dynamic_cast<velmarch_MenuActivity*>(a.get())) m->dropTree();
     }
     pushed.clear();
     if (social_AgeGate::instance) social_AgeGate::instance->target = nullptr;
@@ -133,27 +133,6 @@ class SocialFixture : public GfxFixture {
     pushed.push_back(a);
     app->pushActivity(a);
     settle();
-  }
-  static void unlisten(kivo_ui_Widget* w) {
-    if (!w) return;
-    w->removeAllListeners();
-    if (auto* c = dynamic_cast<kivo_ui_Composite*>(w)) {
-      for (int32_t i = 0; i < c->getChildCount(); ++i) unlisten(c->childAt(i));
-    }
-  }
-  static void forget(velmarch_MenuActivity* m) {
-    if (m->busyScreen) unlisten(kv_cast<kivo_ui_Widget>(m->busyScreen->getContent()).get());
-    unlisten(m->busyScreen.get());
-    unlisten(m->screen.get());
-    if (auto* board = dynamic_cast<social_Leaderboard*>(m)) {
-      if (board->view) board->view->removeAllListeners();
-      unlisten(board->boardScreen.get());
-    }
-    if (auto* news = dynamic_cast<social_News*>(m)) {
-      if (news->imageCache) news->imageCache->removeListener(news);
-    }
-    m->screen = nullptr;
-    m->busyScreen = nullptr;
   }
 
   // Back as the key delivers it.
