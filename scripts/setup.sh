@@ -17,6 +17,7 @@ PACKAGES=(
   libcurl4-openssl-dev openssl libssl-dev iproute2
   # images and Ogg Vorbis (stb), fonts, content sources
   libstb-dev libfreetype-dev fonts-dejavu-core libvorbis-dev libogg-dev libyaml-cpp-dev
+  librsvg2-dev
   # benchmark-only JSON references
   rapidjson-dev nlohmann-json3-dev
   # stand-in servers and helpers

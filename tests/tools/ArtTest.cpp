@@ -244,7 +244,7 @@ TEST_F(ArtBuildTest, BuildsEveryFile) {
   put("art/atlases.yaml", "sprites:\n  - {name: dot, size: [4, 4], color: '#FF0000'}\n");
   put("art/sprites.yaml", "one:\n  effect: true\n  frames: [{region: dot}]\n  animations: [{first: 0, last: 0, loops: 1}]\n");
   put("art/fonts.yaml", FONTS);
-  put("art/lists.yaml", "pictures: [[p.png, key]]\n");
+  put("art/lists.yaml", "pictures: [[sprites0.png, key]]\n");
   put("text/keys.yaml", "- \"\\u0416\"\n");
   ArtOutput out;
   std::vector<std::string> errors;

@@ -13,7 +13,7 @@ TEST(ContentPackTest, ShippedSourcesCompileAndMatchTheProgramsNames) {
   std::vector<std::string> errors;
   contentc::Content content =
       contentc::parseContent(contentc::readContentFolder(std::string(KV_SOURCE_DIR) + "/content", errors), errors);
-  std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::standard(), errors);
+  std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::game(), errors);
   for (const std::string& e : errors) ADD_FAILURE() << e;
   ASSERT_TRUE(output);
   EXPECT_EQ(content.pack.baseLanguage, kivo_LC::BASE_LANGUAGE->toUtf8());

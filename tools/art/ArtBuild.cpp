@@ -3,6 +3,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <set>
@@ -12,6 +14,7 @@
 #include "tools/art/FontBaker.h"
 #include "tools/art/NameList.h"
 #include "tools/art/SpriteTable.h"
+#include "tools/art/SvgRender.h"
 #include "tools/compiler/Compiler.h"
 #include "tools/compiler/Json.h"
 #include "tools/compiler/StreamWriter.h"
@@ -124,9 +127,108 @@ std::set<char16_t> contentCharacters(const std::string& folder) {
   return chars;
 }
 
+// The regions and sprites the program uses by number, and what it needs of them.
+constexpr int MAIN_REGIONS = 24;          // regions 0..23 are looked up
+constexpr int HAND_BAR_REGION = 2;        // tiled every HAND_BAR_TILE pixels
+constexpr int HAND_BAR_TILE = 858;
+constexpr int SPRITES_USED = 32;          // sprites 0..31 are looked up
+constexpr int ARROW_SPRITE = 28, ARROW_FRAMES = 6;
+constexpr int CELL_SPRITE = 29;
+constexpr int FRAME_SPRITES[] = {30, 31};  // frame 0 plain, frame 1 selected
+constexpr int EFFECT_SPRITES[] = {17, 18, 21, 22, 23, 24, 25};
+constexpr int PICTURES_USED = 24;         // items 21 (menu), 22 (logo), 23 (loading)
+constexpr int STRIP_WIDTH = 2048;         // every map strip but the last
+
+// An `index:` written beside an item says where the program expects it; it must be where it is.
+void pinnedPosition(const YAML::Node& item, int position, const std::string& what) {
+  if (YAML::Node i = item["index"]) {
+    int pinned = number(i, 0, 32767, what + " index");
+    if (pinned != position) {
+      throw ArtError(what + ": index " + std::to_string(pinned) + " but it is item " + std::to_string(position));
+    }
+  }
+}
+
+// An image from its recipe: `svg` (a file of art/svg/, its `{{name}}`s filled from `vars`) or a
+// solid `color` with an optional `circle` and `border`; both need `size`.
+Bitmap imageFromRecipe(const YAML::Node& im, const std::string& folder, const std::string& what,
+                       const std::set<std::string>& extraKeys) {
+  for (const auto& kv : im) {
+    std::string k = kv.first.as<std::string>();
+    if (!std::set<std::string>{"name", "size", "color", "circle", "border", "border_color", "svg", "vars"}.count(k) &&
+        !extraKeys.count(k)) {
+      throw ArtError(what + ": unknown key '" + k + "'");
+    }
+  }
+  YAML::Node size = im["size"];
+  if (!size || !size.IsSequence() || size.size() != 2) throw ArtError(what + ": size is [width, height]");
+  int w = number(size[0], 1, 4096, what + " width"), h = number(size[1], 1, 4096, what + " height");
+  if (YAML::Node svg = im["svg"]) {
+    std::string file = svg.IsScalar() ? svg.Scalar() : "";
+    if (file.empty() || file.find('/') != std::string::npos || file.find("..") != std::string::npos) {
+      throw ArtError(what + ": svg is a file name of art/svg/");
+    }
+    std::ifstream in(fs::path(folder) / "art" / "svg" / file, std::ios::binary);
+    if (!in) throw ArtError(what + ": no file art/svg/" + file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::string, std::string> vars;
+    if (YAML::Node v = im["vars"]) {
+      if (!v.IsMap()) throw ArtError(what + ": vars maps names to texts");
+      for (const auto& kv : v) vars[kv.first.as<std::string>()] = kv.second.as<std::string>();
+    }
+    try {
+      return renderSvg(fillTemplate(text, vars), w, h);
+    } catch (const ArtError& e) {
+      throw ArtError(what + ": art/svg/" + file + ": " + e.what());
+    }
+  }
+  int border = im["border"] ? number(im["border"], 0, 64, what + " border") : 0;
+  return makeImage(w, h, colour(im["color"], what), im["circle"] && im["circle"].as<bool>(), border,
+                   border ? colour(im["border_color"], what + " border_color") : 0);
+}
+
+void checkMainAtlas(const std::vector<Bitmap>& images, const std::vector<std::string>& names) {
+  if (images.size() < static_cast<size_t>(MAIN_REGIONS)) {
+    throw ArtError(std::to_string(images.size()) + " images; the screens use regions 0.." + std::to_string(MAIN_REGIONS - 1));
+  }
+  if (images[HAND_BAR_REGION].width < HAND_BAR_TILE) {
+    throw ArtError(names[HAND_BAR_REGION] + ": the hand bar (region " + std::to_string(HAND_BAR_REGION) + ") is " +
+                   std::to_string(images[HAND_BAR_REGION].width) + " wide; it is tiled every " +
+                   std::to_string(HAND_BAR_TILE) + " pixels");
+  }
+}
+
+// The sprites the play screen uses by number: its effects end, the arrows have a frame per
+// direction, the cell and the card frames their frames.
+void checkUsedSprites(const std::vector<Sprite>& sprites, const std::vector<bool>& effects, std::vector<std::string>& errors) {
+  if (sprites.size() < static_cast<size_t>(SPRITES_USED)) {
+    errors.push_back("art/sprites.yaml: " + std::to_string(sprites.size()) + " sprites; the play screen uses sprites 0.." +
+                     std::to_string(SPRITES_USED - 1));
+    return;
+  }
+  auto need = [&](int index, size_t frames, const char* what) {
+    if (sprites[static_cast<size_t>(index)].frames.size() < frames) {
+      errors.push_back("art/sprites.yaml: sprite " + std::to_string(index) + " (" + sprites[static_cast<size_t>(index)].name +
+                       ") is " + what + " and needs " + std::to_string(frames) + " frames");
+    }
+  };
+  need(ARROW_SPRITE, ARROW_FRAMES, "the arrows, one frame per direction,");
+  need(CELL_SPRITE, 1, "the board cell");
+  for (int f : FRAME_SPRITES) need(f, 2, "a card frame (plain and selected)");
+  for (int e : EFFECT_SPRITES) {
+    const Sprite& s = sprites[static_cast<size_t>(e)];
+    if (!effects[static_cast<size_t>(e)]) {
+      errors.push_back("art/sprites.yaml: sprite " + std::to_string(e) + " (" + s.name +
+                       ") is shown as an effect the play screen waits for; mark it effect: true");
+    }
+  }
+}
+
 }  // namespace
 
-bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutput& out, std::vector<std::string>& errors) {
+bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutput& out, std::vector<std::string>& errors,
+              Scope scope) {
+  const bool game = scope == Scope::Game;
   const size_t before = errors.size();
   Json manifest;
   std::vector<AtlasRecord> atlases;
@@ -147,22 +249,13 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
         std::vector<std::string> names;
         for (const YAML::Node& im : entry.second) {
           std::string what = im["name"] ? im["name"].as<std::string>() : "?";
-          for (const auto& kv : im) {
-            std::string k = kv.first.as<std::string>();
-            if (!std::set<std::string>{"name", "size", "color", "circle", "border", "border_color"}.count(k)) {
-              throw ArtError(what + ": unknown key '" + k + "'");
-            }
-          }
           if (!im["name"] || regionOf[name].count(what)) throw ArtError(what + ": every image needs a name of its own");
-          YAML::Node size = im["size"];
-          if (!size || !size.IsSequence() || size.size() != 2) throw ArtError(what + ": size is [width, height]");
-          int w = number(size[0], 1, 4096, what + " width"), h = number(size[1], 1, 4096, what + " height");
-          int border = im["border"] ? number(im["border"], 0, 64, what + " border") : 0;
-          images.push_back(makeImage(w, h, colour(im["color"], what), im["circle"] && im["circle"].as<bool>(), border,
-                                     border ? colour(im["border_color"], what + " border_color") : 0));
+          pinnedPosition(im, static_cast<int>(names.size()), what);
+          images.push_back(imageFromRecipe(im, folder, what, {"index"}));
           regionOf[name][what] = static_cast<int>(names.size());
           names.push_back(what);
         }
+        if (game && name == ascii(lit::MAIN_ATLAS)) checkMainAtlas(images, names);
         PackedAtlas packed = packAtlas(name, images, PackOptions{});
         for (size_t p = 0; p < packed.pages.size(); ++p) {
           out.assets.emplace_back(pageAssetName(name, static_cast<int>(p)), encodePng(packed.pages[p]));
@@ -281,7 +374,9 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
   // Sprites, on the sprite atlas.
   YAML::Node spriteSource = loadFile(folder, "sprites.yaml", errors);
   std::vector<Sprite> sprites;
+  std::vector<bool> spriteIsEffect;
   Json::Array spriteManifest;
+  const size_t errorsBeforeSprites = errors.size();
   if (present(spriteSource) && !spriteSource.IsMap()) errors.push_back("art/sprites.yaml: expected sprite names mapped to sprites");
   if (present(spriteSource) && spriteSource.IsMap()) {
     const std::string spriteAtlas = ascii(lit::SPRITE_ATLAS);
@@ -297,8 +392,9 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
         if (!atlas) throw ArtError("there is no atlas named " + spriteAtlas);
         for (const auto& kv : entry.second) {
           std::string k = kv.first.as<std::string>();
-          if (!std::set<std::string>{"frames", "animations", "effect"}.count(k)) throw ArtError("unknown key '" + k + "'");
+          if (!std::set<std::string>{"frames", "animations", "effect", "index"}.count(k)) throw ArtError("unknown key '" + k + "'");
         }
+        pinnedPosition(entry.second, static_cast<int>(sprites.size()), s.name);
         YAML::Node frames = entry.second["frames"];
         if (!frames || !frames.IsSequence()) throw ArtError("frames: a list of frames");
         for (const YAML::Node& f : frames) {
@@ -325,8 +421,8 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
         std::vector<std::string> faults = checkSprite(s, static_cast<int>(atlas->regions.size()));
         if (!faults.empty()) throw ArtError(faults.front());
         // The play screen waits for its effects to end.
-        if (entry.second["effect"] && entry.second["effect"].as<bool>() &&
-            (s.animations.empty() || s.animations[0].loops < 1)) {
+        const bool effect = entry.second["effect"] && entry.second["effect"].as<bool>();
+        if (effect && (s.animations.empty() || s.animations[0].loops < 1)) {
           throw ArtError("an effect sprite needs animation 0 with a loop count of at least 1");
         }
         Json j;
@@ -338,6 +434,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
         j.set("animations", Json::numbers(av));
         spriteManifest.push_back(std::move(j));
         sprites.push_back(std::move(s));
+        spriteIsEffect.push_back(effect);
       } catch (const ArtError& e) {
         errors.push_back(at + ": " + e.what());
       } catch (const YAML::Exception& e) {
@@ -345,6 +442,42 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
       }
     }
   }
+
+  if (game && errors.size() == errorsBeforeSprites) checkUsedSprites(sprites, spriteIsEffect, errors);
+
+  // Pictures: whole images the screens load by list item (backgrounds, map strips, the logo).
+  std::map<std::string, std::pair<int, int>> pictureSize;  // file -> width, height
+  YAML::Node pictureSource = loadFile(folder, "pictures.yaml", errors);
+  if (present(pictureSource) && !pictureSource.IsSequence()) errors.push_back("art/pictures.yaml: expected a list of pictures");
+  if (present(pictureSource) && pictureSource.IsSequence()) {
+    for (const YAML::Node& im : pictureSource) {
+      std::string what = im["name"] ? im["name"].as<std::string>() : "?";
+      std::string at = where("pictures.yaml", im) + ": picture " + what;
+      try {
+        std::string file = what + ascii(lit::PAGE_SUFFIX);
+        if (!im["name"] || what.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") != std::string::npos ||
+            pictureSize.count(file)) {
+          throw ArtError("every picture needs a name of its own, of letters, digits, '_' and '-'");
+        }
+        for (const auto& [asset, bytes] : out.assets) {
+          if (asset == file) throw ArtError(file + " is an atlas page");
+        }
+        Bitmap b = imageFromRecipe(im, folder, what, {});
+        pictureSize[file] = {b.width, b.height};
+        premultiply(b);
+        out.assets.emplace_back(file, encodePng(b));
+      } catch (const ArtError& e) {
+        errors.push_back(at + ": " + e.what());
+      } catch (const YAML::Exception& e) {
+        errors.push_back(at + ": " + e.msg);
+      }
+    }
+  }
+  // Atlas pages may serve as pictures too.
+  for (const AtlasRecord& a : atlases) {
+    for (size_t p = 0; p < a.pageSizes.size(); ++p) pictureSize[pageAssetName(a.name, static_cast<int>(p))] = a.pageSizes[p];
+  }
+  std::vector<std::string> pictureFiles;
 
   // Name lists.
   int64_t effectCount = 0;
@@ -372,6 +505,15 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
           flat.push_back(items.back().second);
         }
         if (asset == lit::EFFECT_LIST) effectCount = static_cast<int64_t>(items.size());
+        if (asset == lit::PICTURE_LIST) {
+          for (const auto& item : items) {
+            if (!pictureSize.count(item.first)) throw ArtError(item.first + " is neither a picture of pictures.yaml nor an atlas page");
+            pictureFiles.push_back(item.first);
+          }
+          if (game && items.size() < static_cast<size_t>(PICTURES_USED)) {
+            throw ArtError(std::to_string(items.size()) + " items; the screens show items up to " + std::to_string(PICTURES_USED - 1));
+          }
+        }
         out.assets.emplace_back(ascii(asset), writeNameList(items));
         lists.set(ascii(asset), Json::texts(flat));
       } catch (const ArtError& e) {
@@ -403,6 +545,48 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
                          std::to_string(x.size) + " " + x.table);
       } else if (o.className == std::string("SpriteShape") && sprites[static_cast<size_t>(index)].frames.empty()) {
         errors.push_back(o.where + ": " + o.name + ": sprite " + std::to_string(index) + " has no frame to show");
+      }
+    }
+  }
+  // Pictures and sprites named by number in the records: level backgrounds, the maps' strips
+  // (each 2048 wide but the last, all of one height), the cards' two sprites.
+  auto pictureItem = [&](const contentc::SourceObject& o, const YAML::Node& n, const std::string& what) -> int64_t {
+    int64_t item = -1;
+    if (!YAML::convert<int64_t>::decode(n, item) || item < 0 || item >= static_cast<int64_t>(pictureFiles.size())) {
+      errors.push_back(o.where + ": " + o.name + ": " + what + " " + (n.IsScalar() ? n.Scalar() : "?") + " is not one of the " +
+                       std::to_string(pictureFiles.size()) + " pictures");
+      return -1;
+    }
+    return item;
+  };
+  for (const contentc::SourceObject& o : content.objects) {
+    if (o.className == "Level" && o.node["background"] && present(listSource)) pictureItem(o, o.node["background"], "background");
+    if ((o.className == "Story" || o.className == "Duel") && o.node["mapImages"] && o.node["mapImages"].IsSequence() &&
+        present(listSource)) {
+      const YAML::Node strips = o.node["mapImages"];
+      int height = -1;
+      for (size_t i = 0; i < strips.size(); ++i) {
+        int64_t item = pictureItem(o, strips[i], "map strip");
+        if (item < 0) continue;
+        auto [w, h] = pictureSize[pictureFiles[static_cast<size_t>(item)]];
+        if (i + 1 < strips.size() && w != STRIP_WIDTH) {
+          errors.push_back(o.where + ": " + o.name + ": map strip " + std::to_string(item) + " is " + std::to_string(w) +
+                           " wide; every strip but the last is " + std::to_string(STRIP_WIDTH));
+        }
+        if (height >= 0 && h != height) {
+          errors.push_back(o.where + ": " + o.name + ": map strip " + std::to_string(item) + " is " + std::to_string(h) +
+                           " high, the first " + std::to_string(height));
+        }
+        if (height < 0) height = h;
+      }
+    }
+    if (o.className == "Card" && o.node["sprites"] && o.node["sprites"].IsSequence() && present(spriteSource)) {
+      for (const YAML::Node& n : o.node["sprites"]) {
+        int64_t index = -1;
+        if (!YAML::convert<int64_t>::decode(n, index) || index < 0 || index >= static_cast<int64_t>(sprites.size())) {
+          errors.push_back(o.where + ": " + o.name + ": sprite " + (n.IsScalar() ? n.Scalar() : "?") + " is not one of the " +
+                           std::to_string(sprites.size()) + " sprites");
+        }
       }
     }
   }

@@ -2,7 +2,8 @@
 // Builds the art of a content folder: content/art/atlases.yaml (images made from recipes, packed
 // into atlases), sprites.yaml (frames on the sprite atlas, animations), fonts.yaml (bitmap fonts
 // baked from TrueType faces onto the font atlas), lists.yaml (sound and picture name lists).
-// The font manager of the resource table is checked against the font table.
+// pictures.yaml (whole pictures), drawn from SVG sources (art/svg/) or solid colours. The font
+// manager, shapes, sounds, cards, levels and maps of the resource table are checked against them.
 
 #include <string>
 #include <utility>
@@ -15,8 +16,12 @@ struct ArtOutput {
   std::string manifest;  // JSON: what every record holds
 };
 
+// A fragment (a test's fixture) is checked as far as it goes; the game's whole art must also
+// hold every region, sprite and picture the program uses by number.
+enum class Scope { Fragment, Game };
+
 // Nothing is returned unless everything is valid; errors name the file and the object.
 bool buildArt(const std::string& contentFolder, const std::string& fontFolder, ArtOutput& out,
-              std::vector<std::string>& errors);
+              std::vector<std::string>& errors, Scope scope = Scope::Fragment);
 
 }  // namespace art

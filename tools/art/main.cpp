@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
   if (fonts.empty()) return usage();
   std::vector<std::string> errors;
   art::ArtOutput out;
-  if (!art::buildArt(args[1], fonts, out, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", contentc::inContentFolder(args[1], e).c_str());
+  if (!art::buildArt(args[1], fonts, out, errors, art::Scope::Game)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s
+", contentc::inContentFolder(args[1], e).c_str());
     std::fprintf(stderr, "artc: %zu error(s); nothing written\n", errors.size());
     return 1;
   }

@@ -380,4 +380,10 @@ Schema Schema::standard() {
   return s;
 }
 
+Schema Schema::game() {
+  Schema s = standard();
+  addFixedIndexChecks(s);
+  return s;
+}
+
 }  // namespace contentc

@@ -192,7 +192,7 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
   // The rules over several objects, once every record and reference stands.
   if (errors.size() == before) {
     TableView view;
-    for (const Built& b : objects) view.objects.push_back({b.name, b.where, b.schema, &b.record});
+    for (const Built& b : objects) view.objects.push_back({b.name, b.where, b.schema, &b.record, b.pin});
     for (const TableCheckFn& check : schema.tableChecks()) check(view, errors);
   }
 

@@ -130,6 +130,7 @@ struct TableObject {
   std::string where;  // file:line
   const ClassSchema* schema = nullptr;
   const Record* record = nullptr;
+  std::optional<int64_t> pin{};  // the index it is pinned to, if any
 };
 
 struct TableView {
@@ -146,6 +147,9 @@ class Schema {
  public:
   // The classes the program's factory makes (Classes.cpp).
   static Schema standard();
+  // The game's whole table: the standard classes, and every index the program reaches by
+  // number holding its class (what contentc builds the shipped pack with).
+  static Schema game();
 
   // Throws std::invalid_argument for a name or id already present.
   void add(ClassSchema schema);
@@ -161,5 +165,9 @@ class Schema {
 
 // The game's records and their cross-object rules (GameClasses.cpp).
 void addGameClasses(Schema& schema);
+// The table indices the program reaches by number and the class each must hold
+// (FixedIndices.cpp); only classes already added are asked for, so it comes after every class.
+// A fragment of content (a test's fixture) is compiled without it.
+void addFixedIndexChecks(Schema& schema);
 
 }  // namespace contentc

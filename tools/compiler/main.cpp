@@ -68,13 +68,13 @@ int main(int argc, char** argv) {
   std::vector<contentc::SourceFile> files = contentc::readContentFolder(args[1], errors);
   contentc::Content content = contentc::parseContent(std::move(files), errors);
   if (!errors.empty()) return report(args[1], errors);
-  std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::standard(), errors);
+  std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::game(), errors);
   if (!output) return report(args[1], errors);
   if (command == "build" && !contentc::writeOutput(*output, args[2], manifest, index, errors)) return report(args[1], errors);
   if (command == "check") {
     // The art's own checks, references from the data to the art among them.
     art::ArtOutput art;
-    if (!art::buildArt(args[1], fonts, art, errors)) return report(args[1], errors);
+    if (!art::buildArt(args[1], fonts, art, errors, art::Scope::Game)) return report(args[1], errors);
   }
   if (command == "check" && args.size() == 3) {
     for (const auto& [name, bytes] : output->assets) {
