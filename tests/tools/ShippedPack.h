@@ -1,0 +1,44 @@
+#pragma once
+// The shipped pack as the game's start-up loads it: the asset lists (atlases, fonts, sprites and
+// sound lists) first, then the resource table through the game's own factory. Sounds are not
+// made: the lists' files are checked by the sound tests.
+
+#include <cstdlib>
+#include <string>
+
+#include "framework/core/DatumManager.h"
+#include "game/app/Main.h"
+#include "main/Assets.h"
+#include "support/LoadedAssets.h"
+
+namespace kv_test {
+
+class ShippedPack {
+ public:
+  ShippedPack() {
+    setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
+    saved_ = kivo_util_Assets::soundMaker;
+    kivo_util_Assets::soundMaker = [](bool, lang_String*) -> kivo_Sound__ref { return nullptr; };
+    app = new velmarch_Main();
+    kivo_util_Assets::init();
+  }
+  ~ShippedPack() {
+    kivo_Datum::table = nullptr;
+    releaseLoadedAssets();
+    kivo_util_Assets::soundMaker = saved_;
+    app = nullptr;
+    unsetenv("KV_ASSET_DIR");
+  }
+  ShippedPack(const ShippedPack&) = delete;
+  ShippedPack& operator=(const ShippedPack&) = delete;
+
+  // The resource table of the pack, as start-up loads it.
+  void loadTable(const std::string& name) { kivo_DatumManager::load(lang_String::fromUtf8(name).get()); }
+
+  kivo_Application__ref app;
+
+ private:
+  kivo_util_Assets::SoundMaker saved_;
+};
+
+}  // namespace kv_test
