@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,20 @@ TEST(ContentPackTest, ShippedSourcesCompileAndMatchTheProgramsNames) {
   EXPECT_EQ(content.pack.baseLanguage, kivo_LC::BASE_LANGUAGE->toUtf8());
   EXPECT_EQ(content.pack.keyTable, kivo_LC::KEY_TABLE->toUtf8());
   EXPECT_EQ(content.pack.textTablePrefix, kivo_LC::TEXT_TABLE_PREFIX->toUtf8());
+}
+
+// Everything the build put in the asset folder (atlases, pictures, sounds, data) fits the
+// pack's budget.
+TEST(ContentPackTest, TheBuiltPackStaysUnderSixteenMebibytes) {
+  uintmax_t bytes = 0;
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(KV_BINARY_DIR "/app/native/assets")) {
+    if (!e.is_regular_file()) continue;
+    bytes += e.file_size();
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_LT(bytes, uintmax_t{16} << 20);
 }
 
 }  // namespace
