@@ -86,7 +86,7 @@ TEST(GameRulesTest, TheWholeTableCompilesAndEachBrokenRuleIsNamed) {
       {"index: 58, type: linear", "index: 58, type: cubic", "c.a: an opacity curve is linear, step or cosine"},
       {"stage.two: {class: Level, mode: 1", "stage.two: {class: Level, mode: 2", "regions[1]: stage.two has mode 2; a story stage has mode 1"},
       {"[20, 10, stage.two]", "[20, 10, stage.one]", "regions[1]: stage.one is already the stage of story regions[0]"},
-      {"[20, 10, stage.two]", "[20, 10, deck]", "regions[1]: the stage 'deck' is not a Level"},
+      {"[20, 10, stage.two]", "[20, 10, deck]", "regions[1].stage: 'deck' is a Deck, not a Level"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> errors = compileGame(replaced(wholeTable(), c.from, c.to));

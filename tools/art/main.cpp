@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> errors;
   art::ArtOutput out;
   if (!art::buildArt(args[1], fonts, out, errors, art::Scope::Game)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s
-", contentc::inContentFolder(args[1], e).c_str());
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", contentc::inContentFolder(args[1], e).c_str());
     std::fprintf(stderr, "artc: %zu error(s); nothing written\n", errors.size());
     return 1;
   }

@@ -100,7 +100,20 @@ class GameProgram : public ::testing::Test {
 
 bool menuText(uint32_t p) { return (p >> 16) > 0x90 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) < 0x40; }
 
-// A slot 1 of format 3: volumes, flags, progress and the two regions' results.
+// The shipped story's regions, and the size of slot 1 with them: header, version, volumes and
+// flags, progress, then a result per region.
+constexpr size_t REGIONS = 12;
+constexpr size_t SLOT_SIZE = 8 + 1 + 3 + 1 + 2 + 2 * REGIONS;
+
+// Slot 1's body of format 3: volumes, flags, progress, and the results of the first two regions
+// (the others 0).
+Bytes progressBody(uint8_t music, uint8_t effects, uint8_t flags, uint8_t progress, uint8_t first, uint8_t second) {
+  Bytes body = {0x03, music, effects, flags, progress, 0, static_cast<uint8_t>(REGIONS), 0, first, 0, second};
+  body.resize(SLOT_SIZE - 8, 0);
+  return body;
+}
+
+// The whole slot 1, framed.
 Bytes progressSlot(uint8_t music, uint8_t effects, uint8_t flags, uint8_t progress, uint8_t first, uint8_t second);
 
 TEST_F(GameProgram, LaunchShowsTheLogoThenTheLoadingPictureThenTheTitleInTime) {
@@ -108,13 +121,14 @@ TEST_F(GameProgram, LaunchShowsTheLogoThenTheLoadingPictureThenTheTitleInTime) {
       "5 capture logo.png\n58 capture logo-late.png\n67 capture fade.png\n100 capture loading.png\n"
       "185 capture loading-late.png\n230 capture title.png\n240 exit\n");
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  const uint32_t logo = 0x3C6E9F, logoBorder = 0xF0C040, loading = 0x23324A;
+  // The logo's shield and the hexagon on it; the loading picture's ground and its top hexagon.
+  const uint32_t shield = 0xC0282D, hexagon = 0xF6D36B, loading = 0x1D3F8F;
   for (const char* name : {"logo.png", "logo-late.png"}) {
     Frame f = frame(name);
     ASSERT_EQ(f.w, 600) << name;
     EXPECT_EQ(f.at(2, 2), 0xFFFFFFu) << name << ": the logo is on white";
-    EXPECT_EQ(f.at(300, 512), logo) << name << ": centred";
-    EXPECT_EQ(f.at(300, 392), logoBorder) << name;
+    EXPECT_EQ(f.at(300, 512), shield) << name << ": centred";
+    EXPECT_EQ(f.at(300, 468), hexagon) << name;
   }
   Frame fade = frame("fade.png");
   ASSERT_EQ(fade.w, 600);
@@ -125,7 +139,8 @@ TEST_F(GameProgram, LaunchShowsTheLogoThenTheLoadingPictureThenTheTitleInTime) {
     Frame f = frame(name);
     ASSERT_EQ(f.w, 600) << name;
     EXPECT_EQ(f.at(300, 512), loading) << name << ": stretched over the canvas";
-    EXPECT_EQ(f.at(2, 512), 0x7F96B8u) << name << ": its border at the canvas edge";
+    EXPECT_EQ(f.at(2, 512), loading) << name << ": to the canvas edge";
+    EXPECT_EQ(f.at(300, 334), hexagon) << name;
   }
   EXPECT_GT(frame("title.png").count(menuText), 2000) << "the title's entries";
   // The title comes 4 s after the loading picture (frame 71 at 33 ms a frame), then the fade.
@@ -170,11 +185,10 @@ TEST_F(GameProgram, EveryEntryLeadsWhereItShouldAndBackOnTheTitleQuitsWithTheSav
   ASSERT_EQ(traced("invoke").size(), 1u);
   EXPECT_NE(traced("invoke")[0].find("https://"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("never.png"))) << "back on the title ends the program";
-  // Music 0, effects 100, a fresh game's flags, no progress, two regions without results.
-  const Bytes body = {0x03, 0, 100, 0xFF, 0, 0, 2, 0, 0, 0, 0};
+  // Music 0, effects 100, a fresh game's flags, no progress, the regions without results.
   const Bytes saved = slot(1);
-  ASSERT_EQ(saved.size(), 19u);
-  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), body);
+  ASSERT_EQ(saved.size(), SLOT_SIZE);
+  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), progressBody(0, 100, 0xFF, 0, 0, 0));
 }
 
 TEST_F(GameProgram, TheVolumesChangeLiveAndComeBackWithTheProgressOnTheNextLaunch) {
@@ -192,8 +206,8 @@ TEST_F(GameProgram, TheVolumesChangeLiveAndComeBackWithTheProgressOnTheNextLaunc
   ASSERT_EQ(first.exitCode, 0) << first.out;
   EXPECT_EQ(screens(), (std::vector<std::string>{"velmarch_Title", "velmarch_Options", "velmarch_Title"}));
   const Bytes saved = slot(1);
-  ASSERT_EQ(saved.size(), 19u);
-  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), (Bytes{0x03, 0, 0, 0x7F, 1, 0, 2, 0, 80, 0, 0}));
+  ASSERT_EQ(saved.size(), SLOT_SIZE);
+  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), progressBody(0, 0, 0x7F, 1, 80, 0));
 
   std::ifstream in(wav, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -223,8 +237,8 @@ TEST_F(GameProgram, TheVolumesChangeLiveAndComeBackWithTheProgressOnTheNextLaunc
     EXPECT_LT((p >> 16) & 0xFF, 0xA0u) << y;
   }
   const Bytes again = slot(1);
-  ASSERT_EQ(again.size(), 19u);
-  EXPECT_EQ(Bytes(again.begin() + 8, again.end()), (Bytes{0x03, 0, 0, 0x7F, 1, 0, 2, 0, 80, 0, 0}));
+  ASSERT_EQ(again.size(), SLOT_SIZE);
+  EXPECT_EQ(Bytes(again.begin() + 8, again.end()), progressBody(0, 0, 0x7F, 1, 80, 0));
 }
 
 TEST_F(GameProgram, MinimisingTheWindowPausesAndSaves) {
@@ -246,12 +260,14 @@ TEST_F(GameProgram, MinimisingTheWindowPausesAndSaves) {
     kill(pid, SIGKILL);
   });
   ASSERT_TRUE(savedWhilePaused);
-  EXPECT_EQ(slot(1).size(), 19u);
+  EXPECT_EQ(slot(1).size(), SLOT_SIZE);
   EXPECT_FALSE(traced("pause").empty());
 }
 
 Bytes progressSlot(uint8_t music, uint8_t effects, uint8_t flags, uint8_t progress, uint8_t first, uint8_t second) {
-  Bytes out = {0xFA, 0xCE, 0, 19, 0, 0, 0, 0, 3, music, effects, flags, progress, 0, 2, 0, first, 0, second};
+  Bytes out = {0xFA, 0xCE, 0, static_cast<uint8_t>(SLOT_SIZE), 0, 0, 0, 0};
+  const Bytes body = progressBody(music, effects, flags, progress, first, second);
+  out.insert(out.end(), body.begin(), body.end());
   uint32_t crc = 0xFFFFFFFFu;
   for (size_t i = 8; i < out.size(); ++i) {
     crc ^= out[i];

@@ -466,14 +466,14 @@ TEST_F(Screens, StartUpHoldsTheLogoFadesLoadsInOneFrameAndHoldsThePicture) {
 }
 
 TEST_F(Screens, StartUpCentresOrStretchesItsPictures) {
-  // The logo is 512 x 256, the loading picture 128 x 64.
+  // The logo is 512 x 256, the loading picture 1024 x 1024.
   struct {
     int32_t cw, ch, asset, mode;
     int32_t a, d, tx, ty;
   } rows[] = {
       {601, 1023, velmarch_Startup::LOGO_IMAGE, velmarch_Startup::CENTRED, 65536, 65536, 44 << 16, 383 << 16},
       {300, 200, velmarch_Startup::LOGO_IMAGE, velmarch_Startup::CENTRED, 65536, 65536, -106 << 16, -28 << 16},
-      {600, 1024, velmarch_Startup::LOADING_IMAGE, velmarch_Startup::STRETCHED, 600 * 512, 1024 * 1024, 0, 0},
+      {600, 1024, velmarch_Startup::LOADING_IMAGE, velmarch_Startup::STRETCHED, 600 * 64, 65536, 0, 0},
   };
   for (const auto& r : rows) {
     app->setCanvasSize(r.cw, r.ch);
