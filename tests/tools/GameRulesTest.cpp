@@ -39,7 +39,11 @@ std::string wholeTable() {
       "stage.two: {class: Level, mode: 1, width: 2, height: 1, playerStrategy: ai, opponentStrategy: ai,"
       " playerDeck: deck, opponentDeck: deck, layout: [[0, 0]]}\n"
       "story: {class: Story, index: 130, mapImages: [0], regions: [[10, 10, stage.one], [20, 10, stage.two]]}\n"
-      "fx: {class: ComplexEffect, index: 147, frameCount: 1}\n";
+      "fx: {class: ComplexEffect, index: 147, frameCount: 1}\n"
+      "deck.two: {class: Deck, entries: [[card.a, 1], [card.b, 3]]}\n"
+      "stage.duel: {class: Level, width: 3, height: 1, playerStrategy: ai, opponentStrategy: ai,"
+      " playerDeck: deck, opponentDeck: deck, layout: [[0, 0, 0]]}\n"
+      "duel: {class: Duel, index: 35, mapImages: [0], regions: [[10, 10, stage.duel, [[1, deck.two], [1, deck]]]]}\n";
   for (int i : {168, 170, 187, 189, 190}) {
     s += "m" + std::to_string(i) + ": {class: Messages, index: " + std::to_string(i) + ", messages: [x]}\n";
   }
@@ -87,6 +91,9 @@ TEST(GameRulesTest, TheWholeTableCompilesAndEachBrokenRuleIsNamed) {
       {"stage.two: {class: Level, mode: 1", "stage.two: {class: Level, mode: 2", "regions[1]: stage.two has mode 2; a story stage has mode 1"},
       {"[20, 10, stage.two]", "[20, 10, stage.one]", "regions[1]: stage.one is already the stage of story regions[0]"},
       {"[20, 10, stage.two]", "[20, 10, deck]", "regions[1].stage: 'deck' is a Deck, not a Level"},
+      {"duel: {class: Duel, index: 35", "duel: {class: Duel, index: 36", "index 35 (the duel map) must hold a Duel"},
+      // The fewest cards the recipe draws: 1 (the smaller entry of deck.two) + 5, against 2 needed.
+      {"[[1, deck.two], [1, deck]]", "[[1, deck.two]]", "duel: regions[0]: its recipe may draw only 1 cards for the 2 placements"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> errors = compileGame(replaced(wholeTable(), c.from, c.to));

@@ -3,6 +3,8 @@
 // sound lists) first, then the resource table through the game's own factory. Sounds are not
 // made: the lists' files are checked by the sound tests.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -33,7 +35,14 @@ class ShippedPack {
   ShippedPack& operator=(const ShippedPack&) = delete;
 
   // The resource table of the pack, as start-up loads it.
-  void loadTable(const std::string& name) { kivo_DatumManager::load(lang_String::fromUtf8(name).get()); }
+  void loadTable(const std::string& name) {
+    try {
+      kivo_DatumManager::load(lang_String::fromUtf8(name).get());
+    } catch (lang_Throwable* e) {
+      lang_Throwable__ref guard(e);
+      ADD_FAILURE() << "the pack does not load: " << e->toString()->toUtf8();
+    }
+  }
 
   kivo_Application__ref app;
 

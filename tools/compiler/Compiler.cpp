@@ -1,5 +1,6 @@
 #include "tools/compiler/Compiler.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -228,6 +229,14 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
     }
     state[i] = 2;
   };
+  // What pinned objects refer to goes first, lowest pin first: a reader that looks into the
+  // objects it refers to (a duel's recipe counts its decks' entries) finds them read already.
+  std::vector<size_t> pinnedOrder;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].pin) pinnedOrder.push_back(i);
+  }
+  std::stable_sort(pinnedOrder.begin(), pinnedOrder.end(), [&](size_t a, size_t b) { return *objects[a].pin < *objects[b].pin; });
+  for (size_t i : pinnedOrder) place(i);
   for (size_t i = 0; i < objects.size(); ++i) place(i);
   if (slots.size() > static_cast<size_t>(MAX_COUNT)) {
     errors.push_back("the resource table would hold " + std::to_string(slots.size()) + " objects; at most " +

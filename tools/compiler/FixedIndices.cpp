@@ -1,8 +1,10 @@
 // The table indices the program reaches by number: each must be pinned (`index:`) by an object of
 // the class the program casts it to, and the curves among them need the channels the screens
 // read. A class the schema does not know yet is not asked for. The story's stages are levels of
-// the story's mode, each on one region only.
+// the story's mode, each on one region only; a duel's recipe always draws enough cards for its
+// stage.
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -130,12 +132,48 @@ void checkFixed(const TableView& table, std::vector<std::string>& errors, const 
   }
 }
 
+// Both sides' decks of a duel are drawn from its region's recipe: from each source deck that
+// many distinct entries. The fewest cards it can draw (the smallest entries) must still cover the
+// placements of the side that starts, half the stage's empty cells rounded up.
+void checkDuelRecipes(const TableView& table, std::vector<std::string>& errors) {
+  for (const TableObject* duel : table.ofClass("Duel")) {
+    std::map<std::string, int64_t> fewest;  // region -> fewest cards drawn
+    for (const Field& f : duel->record->fields) {
+      if (!endsWith(f.name, ".deck")) continue;
+      const std::string source = f.name.substr(0, f.name.size() - 5);
+      const std::string region = source.substr(0, source.find(".recipe["));
+      const TableObject* deck = table.find(f.value.text);
+      if (!deck) continue;
+      std::vector<int64_t> counts;
+      for (const Field& e : deck->record->fields) {
+        if (endsWith(e.name, ".count")) counts.push_back(e.value.number);
+      }
+      std::sort(counts.begin(), counts.end());
+      const size_t drawn = static_cast<size_t>(std::max<int64_t>(0, fieldOf(*duel->record, source + ".count").number));
+      for (size_t k = 0; k < drawn && k < counts.size(); ++k) fewest[region] += counts[k];
+      fewest.emplace(region, 0);
+    }
+    for (const auto& [region, cards] : fewest) {
+      const TableObject* stage = table.find(fieldOf(*duel->record, region + ".stage").text);
+      if (!stage) continue;
+      int64_t empty = 0;
+      for (int64_t code : fieldOf(*stage->record, "layout").numbers) empty += code == 0;
+      const int64_t needed = (empty + 1) / 2;
+      if (cards < needed) {
+        errors.push_back(at(*duel) + region + ": its recipe may draw only " + std::to_string(cards) + " cards for the " +
+                         std::to_string(needed) + " placements the first side of " + stage->name + " may need");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void addFixedIndexChecks(Schema& schema) {
   std::set<std::string> known;
   for (const ClassSchema& c : schema.classes()) known.insert(c.name);
   schema.addTableCheck([known](const TableView& table, std::vector<std::string>& errors) { checkFixed(table, errors, known); });
+  schema.addTableCheck(checkDuelRecipes);
 }
 
 }  // namespace contentc
