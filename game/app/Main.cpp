@@ -12,7 +12,6 @@
 #include "framework/text/SystemFont.h"
 #include "game/app/Options.h"
 #include "game/app/Pause.h"
-#include "game/app/StagePlaceholder.h"
 #include "game/app/Start.h"
 #include "game/app/Startup.h"
 #include "game/app/Title.h"
@@ -20,6 +19,7 @@
 #include "game/play/PlayDatums.h"
 #include "game/play/Utils.h"
 #include "game/screens/Duel.h"
+#include "game/screens/Game.h"
 #include "game/screens/MenuActivity.h"
 #include "game/screens/Story.h"
 #include "game/screens/Tutorial.h"
@@ -165,7 +165,7 @@ velmarch_Main::~velmarch_Main() {
        {static_cast<kivo_Activity*>(velmarch_Title::instance), static_cast<kivo_Activity*>(velmarch_Start::instance.get()),
         velmarch_Start::storyPlaceholder.get(), velmarch_Start::duelPlaceholder.get(),
         static_cast<kivo_Activity*>(velmarch_Pause::instance.get()), static_cast<kivo_Activity*>(velmarch_Options::instance.get()),
-        static_cast<kivo_Activity*>(velmarch_StagePlaceholder::instance.get()), static_cast<kivo_Activity*>(social_About::instance.get()),
+        static_cast<kivo_Activity*>(social_About::instance.get()),
         static_cast<kivo_Activity*>(social_AgeGate::instance.get()), static_cast<kivo_Activity*>(social_GlobalLeaderboard::instance.get()),
         static_cast<kivo_Activity*>(social_News::instance.get()), static_cast<kivo_Activity*>(social_Profile::instance.get())}) {
     if (auto* menu = dynamic_cast<velmarch_MenuActivity*>(screen)) menu->dropTree();
@@ -176,7 +176,11 @@ velmarch_Main::~velmarch_Main() {
   velmarch_Start::duelPlaceholder = nullptr;
   velmarch_Pause::instance = nullptr;
   velmarch_Options::instance = nullptr;
-  velmarch_StagePlaceholder::instance = nullptr;
+  velmarch_Game::instance = nullptr;
+  velmarch_Tutorial::instance = nullptr;
+  velmarch_Tutorial::stages = nullptr;
+  velmarch_Tutorial::finishActivity = nullptr;
+  velmarch_Duel::instance = nullptr;
   social_About::instance = nullptr;
   social_AgeGate::instance = nullptr;
   social_GlobalLeaderboard::instance = nullptr;

@@ -4,9 +4,9 @@
 #include "framework/core/Base.h"
 #include "framework/text/FontManager.h"
 #include "game/app/Options.h"
-#include "game/app/StagePlaceholder.h"
 #include "game/app/Title.h"
 #include "game/play/Utils.h"
+#include "game/screens/Game.h"
 
 velmarch_Pause__ref velmarch_Pause::instance;
 
@@ -19,10 +19,11 @@ const lang_String__ref QUIT_KEY = lang_String::literal(u"Quit");
 
 }  // namespace
 
-// The play screen is not built yet; its stand-in takes its place here.
-kivo_Activity* velmarch_Pause::game() { return velmarch_StagePlaceholder::getInstance(); }
+kivo_Activity* velmarch_Pause::game() { return velmarch_Game::instance.get(); }
 
-void velmarch_Pause::restartStage() { velmarch_StagePlaceholder::getInstance()->restartStage(); }
+void velmarch_Pause::restartStage() {
+  if (velmarch_Game::instance) velmarch_Game::instance->restartStage();
+}
 
 void velmarch_Pause::buildContent(kivo_ui_Screen*, kivo_ui_Composite* content) {
   kivo_Font__ref font = kivo_FontManager::getFont(1);

@@ -3,9 +3,12 @@
 #include "framework/core/Application.h"
 #include "framework/core/Base.h"
 #include "framework/text/FontManager.h"
-#include "game/app/StagePlaceholder.h"
 #include "game/app/Title.h"
+#include "game/screens/Duel.h"
+#include "game/screens/Game.h"
 #include "game/screens/PlainScreen.h"
+#include "game/screens/Story.h"
+#include "game/screens/Tutorial.h"
 
 velmarch_Start__ref velmarch_Start::instance;
 kivo_Activity__ref velmarch_Start::storyPlaceholder;
@@ -35,18 +38,28 @@ void velmarch_Start::buildOverlay(kivo_ui_Screen*, kivo_ui_Composite* parent) {
   back->addListener(this);
 }
 
-// The maps and the play screen are not built yet; until they are, plain screens stand in.
+// The maps come with the saved progress (the story's) and the data (the duels'); before they are
+// loaded, plain screens stand in.
 kivo_Activity* velmarch_Start::storyMap() {
+  if (velmarch_Story::instance) return velmarch_Story::instance.get();
   if (!storyPlaceholder) storyPlaceholder = new velmarch_PlainScreen(lang_String::literal(u"Story map"));
   return storyPlaceholder.get();
 }
 
 kivo_Activity* velmarch_Start::duelMap() {
+  if (velmarch_Duel::instance) return velmarch_Duel::instance.get();
   if (!duelPlaceholder) duelPlaceholder = new velmarch_PlainScreen(lang_String::literal(u"Duel map"));
   return duelPlaceholder.get();
 }
 
-kivo_Activity* velmarch_Start::tutorialStage() { return velmarch_StagePlaceholder::getInstance(); }
+// Null (nothing opens) without a tutorial in the data.
+kivo_Activity* velmarch_Start::tutorialStage() {
+  velmarch_Tutorial* tutorial = velmarch_Tutorial::instance.get();
+  velmarch_Game* game = velmarch_Game::instance.get();
+  if (!tutorial || !game) return nullptr;
+  tutorial->startStage();
+  return game;
+}
 
 void velmarch_Start::handleEvent(int32_t, lang_Object* source, lang_Object*) {
   auto* widget = dynamic_cast<kivo_ui_Widget*>(source);

@@ -7,9 +7,10 @@
 #include "framework/ui/ImageWidget.h"
 #include "game/app/Options.h"
 #include "game/app/Pause.h"
-#include "game/app/StagePlaceholder.h"
 #include "game/app/Start.h"
 #include "game/play/Utils.h"
+#include "game/screens/Game.h"
+#include "game/screens/Tutorial.h"
 #include "main/Assets.h"
 #include "runtime/Boolean.h"
 #include "social/About.h"
@@ -49,7 +50,8 @@ void velmarch_Title::onEnter() {
 
 void velmarch_Title::buildLayout() {
   if (!velmarch_Start::instance) velmarch_Start::instance = new velmarch_Start();
-  velmarch_StagePlaceholder::getInstance();
+  if (!velmarch_Game::instance) new velmarch_Game();
+  velmarch_Tutorial::finishActivity = velmarch_Start::instance;
   if (!velmarch_Pause::instance) velmarch_Pause::instance = new velmarch_Pause();
   if (!velmarch_Options::instance) velmarch_Options::instance = new velmarch_Options();
   startMusic();

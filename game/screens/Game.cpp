@@ -16,6 +16,7 @@
 #include "game/screens/Story.h"
 #include "game/screens/Tutorial.h"
 #include "main/Assets.h"
+#include "native/platform/host.h"
 
 velmarch_Game__ref velmarch_Game::instance;
 int32_t velmarch_Game::currentFrame = 0;
@@ -204,6 +205,8 @@ void velmarch_Game::startStage(velmarch_Level* stage) {
 }
 
 // ---- The frame ----
+
+void velmarch_Game::onEnter() { kvplat_trace("screen", getClass()->name()); }
 
 void velmarch_Game::update() {
   nextMessageLine();

@@ -63,6 +63,8 @@ class velmarch_Game : public kivo_Activity, public velmarch_BoardListener {
   void startStage(velmarch_Level* level);
   void restartStage() { startStage(level.get()); }
 
+  // Names itself in the program's trace, as every screen does.
+  void onEnter() override;
   void update() override;
   void draw() override;
   // Any request (back, menu, the pause button) opens the pause screen.

@@ -11,6 +11,7 @@
 #include "game/play/Utils.h"
 #include "game/screens/Game.h"
 #include "main/Assets.h"
+#include "native/platform/host.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void velmarch_World::layout() {
 }
 
 void velmarch_World::onEnter() {
+  kvplat_trace("screen", getClass()->name());
   if (viewWidth == 0) layout();
   inputMode = IDLE;
   panelState = PANEL_NONE;

@@ -177,9 +177,9 @@ TEST_F(GameProgram, EveryEntryLeadsWhereItShouldAndBackOnTheTitleQuitsWithTheSav
       "1000 capture never.png\n");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const std::vector<std::string> expected = {
-      "velmarch_Title", "velmarch_Start", "velmarch_StagePlaceholder Stage", "velmarch_Pause",
-      "velmarch_StagePlaceholder Stage", "velmarch_Pause", "velmarch_Options", "velmarch_Pause",
-      "velmarch_StagePlaceholder Stage", "velmarch_Pause", "velmarch_Start", "velmarch_Title", "social_About",
+      "velmarch_Title", "velmarch_Start", "velmarch_Game", "velmarch_Pause",
+      "velmarch_Game", "velmarch_Pause", "velmarch_Options", "velmarch_Pause",
+      "velmarch_Game", "velmarch_Pause", "velmarch_Start", "velmarch_Title", "social_About",
       "velmarch_Title", "social_GlobalLeaderboard", "velmarch_Title"};
   EXPECT_EQ(screens(), expected);
   ASSERT_EQ(traced("invoke").size(), 1u);
@@ -239,6 +239,56 @@ TEST_F(GameProgram, TheVolumesChangeLiveAndComeBackWithTheProgressOnTheNextLaunc
   const Bytes again = slot(1);
   ASSERT_EQ(again.size(), SLOT_SIZE);
   EXPECT_EQ(Bytes(again.begin() + 8, again.end()), progressBody(0, 0, 0x7F, 1, 80, 0));
+}
+
+TEST_F(GameProgram, TheShippedTutorialStoryAndDuelsPlayOnThePlayScreen) {
+  // The tutorial's first stage: two intro lines tapped through, a card chosen and placed on the
+  // middle cell, confirmed; the computer answers. Then the story map's current region and its
+  // start button, and the duel map's first region.
+  const kvtest::RunResult r = run(
+      "240 tap 300 387\n"
+      "280 tap 300 556\n"
+      "340 tap 300 500\n"
+      "390 tap 300 500\n"
+      "420 tap 91 948\n"
+      "430 tap 308 364\n"
+      "440 capture placed.png\n"
+      "450 tap 580 20\n"
+      "600 capture answered.png\n"
+      "620 press Escape\n"
+      "660 tap 300 680\n"
+      "700 tap 300 478\n"
+      "760 capture story.png\n"
+      "770 tap 300 640\n"
+      "800 tap 550 40\n"
+      "860 press Escape\n"
+      "900 tap 300 680\n"  // quit: back to the map the stage came from
+      "940 press Escape\n"
+      "980 tap 300 635\n"
+      "1040 tap 128 640\n"
+      "1070 tap 550 40\n"
+      "1130 exit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> expected = {"velmarch_Title", "velmarch_Start", "velmarch_Game", "velmarch_Pause",
+                                             "velmarch_Start", "velmarch_Story", "velmarch_Game", "velmarch_Pause",
+                                             "velmarch_Story", "velmarch_Start", "velmarch_Duel", "velmarch_Game"};
+  EXPECT_EQ(screens(), expected);
+  const uint32_t own = 0x203C78, enemy = 0x782020, selected = 0x786020, marker = 0xF0C040;
+  auto onBoard = [](const Frame& f, uint32_t colour) {
+    int n = 0;
+    for (int y = 0; y < 800; ++y) {
+      for (int x = 0; x < f.w; ++x) n += f.at(x, y) == colour;
+    }
+    return n;
+  };
+  Frame placed = frame("placed.png");
+  EXPECT_EQ(placed.at(308 - 35, 364), selected) << "the tentative card";
+  EXPECT_EQ(onBoard(placed, enemy), 0);
+  Frame answered = frame("answered.png");
+  EXPECT_EQ(answered.at(308 - 35, 364), own) << "the placed card";
+  EXPECT_GT(onBoard(answered, enemy), 2000) << "the computer's card";
+  Frame story = frame("story.png");
+  EXPECT_EQ(story.at(300, 636), marker) << "the story's current region";
 }
 
 TEST_F(GameProgram, MinimisingTheWindowPausesAndSaves) {

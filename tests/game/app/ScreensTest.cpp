@@ -21,12 +21,12 @@
 #include "game/app/Main.h"
 #include "game/app/Options.h"
 #include "game/app/Pause.h"
-#include "game/app/StagePlaceholder.h"
 #include "game/app/Start.h"
 #include "game/app/Startup.h"
 #include "game/app/Title.h"
 #include "game/play/Utils.h"
 #include "main/Assets.h"
+#include "game/screens/Game.h"
 #include "native/Loop.h"
 #include "native/Time.h"
 #include "native/platform/host.h"
@@ -229,20 +229,24 @@ TEST_F(Screens, StartAndPauseLeadWhereTheirEntriesSay) {
   settle();
   tap(start, velmarch_Start::TUTORIAL);
   settle();
-  velmarch_StagePlaceholder* stage = velmarch_StagePlaceholder::instance.get();
+  velmarch_Game* stage = velmarch_Game::instance.get();
+  ASSERT_NE(stage, nullptr) << "the title makes the play screen";
   ASSERT_EQ(shown(), stage);
   EXPECT_EQ(stage->backActivity.get(), start);
+  EXPECT_EQ(stage->level->mode, velmarch_Level::MODE_TUTORIAL) << "the tutorial's first stage";
   velmarch_Pause* pause = velmarch_Pause::instance.get();
+  // A restart starts the stage again: its timer goes back to 0.
   struct {
     int32_t id;
     kivo_Activity* expected;
-    int32_t restarts;
+    bool restarted;
   } rows[] = {
-      {velmarch_Pause::CONTINUE, stage, 0},
-      {velmarch_Pause::RESTART, stage, 1},
-      {velmarch_Pause::OPTIONS, velmarch_Options::instance.get(), 1},
+      {velmarch_Pause::CONTINUE, stage, false},
+      {velmarch_Pause::RESTART, stage, true},
+      {velmarch_Pause::OPTIONS, velmarch_Options::instance.get(), false},
   };
   for (const auto& r : rows) {
+    stage->phaseTimer = 1234;  // the intro's phase leaves it alone
     stage->keyReleased(kivo_Activity::KEY_BACK, 0);
     settle();
     ASSERT_EQ(shown(), pause) << "the stage's back pauses";
@@ -250,7 +254,7 @@ TEST_F(Screens, StartAndPauseLeadWhereTheirEntriesSay) {
     tap(pause, r.id);
     settle();
     EXPECT_EQ(shown(), r.expected) << r.id;
-    EXPECT_EQ(stage->restarts, r.restarts) << r.id;
+    EXPECT_EQ(stage->phaseTimer, r.restarted ? 0 : 1234) << r.id;
   }
   // Options opened from the pause go back to it; back on the pause continues; quit leaves for
   // the screen the stage came from, not the pause's.
