@@ -235,6 +235,32 @@ TEST_F(PlayTimeline, TheTallyShowsOneCellEveryTenUpdates) {
   EXPECT_EQ(g->titleColour, static_cast<int32_t>(0xFFBBFF00));
 }
 
+TEST_F(PlayTimeline, ASideWithNothingToPlacePassesAndAFieldNobodyCanFillIsDecided) {
+  loadDatums(TINY);
+  velmarch_Game* g = startGame("tiny");
+  frames(31);
+  ASSERT_EQ(g->currentSide, 0);
+  // The computer's deck runs dry (deaths and replacements can do that to valid data).
+  velmarch_Deck* computer = (*g->board->decks)[1].get();
+  for (int32_t& c : *computer->counts) c = 0;
+  tapHandCard(0);
+  tapCell(0);
+  tapConfirm();
+  // No fight, no computer move: the player's turn comes straight back.
+  EXPECT_EQ(until(velmarch_Game::WAITING), velmarch_Game::currentFrame);
+  EXPECT_EQ(g->currentSide, 0);
+  EXPECT_EQ(g->hand, (*g->board->decks)[0]);
+  // With the player out of cards too, the field is decided as if it were full.
+  velmarch_Deck* player = (*g->board->decks)[0].get();
+  tapHandCard(0);
+  tapCell(2);
+  tapConfirm();
+  for (int32_t& c : *player->counts) c = 0;
+  until(velmarch_Game::TALLY);
+  EXPECT_EQ(g->occupiedCells, 2);
+  EXPECT_EQ(g->result, velmarch_GameBoard::WON);
+}
+
 TEST_F(PlayTimeline, TheBackKeyAndThePauseButtonOpenThePauseScreen) {
   loadDatums(TINY);
   velmarch_Game* g = startGame("tiny");
