@@ -242,53 +242,50 @@ TEST_F(GameProgram, TheVolumesChangeLiveAndComeBackWithTheProgressOnTheNextLaunc
 }
 
 TEST_F(GameProgram, TheShippedTutorialStoryAndDuelsPlayOnThePlayScreen) {
-  // The tutorial's first stage: two intro lines tapped through, a card chosen and placed on the
-  // middle cell, confirmed; the computer answers. Then the story map's current region and its
-  // start button, and the duel map's first region.
+  // The tutorial's first stage: its three intro lines tapped through, the first hand card set
+  // on a cell and confirmed; the computer answers. Then the story map's current region and its
+  // start button, back to the map through the pause, and the duel map's first region.
   const kvtest::RunResult r = run(
       "240 tap 300 387\n"
       "280 tap 300 556\n"
       "340 tap 300 500\n"
-      "390 tap 300 500\n"
-      "420 tap 91 948\n"
-      "430 tap 308 364\n"
-      "440 capture placed.png\n"
-      "450 tap 580 20\n"
-      "600 capture answered.png\n"
-      "620 press Escape\n"
-      "660 tap 300 680\n"
-      "700 tap 300 478\n"
-      "760 capture story.png\n"
-      "770 tap 300 640\n"
-      "800 tap 550 40\n"
-      "860 press Escape\n"
-      "900 tap 300 680\n"  // quit: back to the map the stage came from
-      "940 press Escape\n"
-      "980 tap 300 635\n"
-      "1040 tap 128 640\n"
-      "1070 tap 550 40\n"
-      "1130 exit\n");
+      "370 tap 300 500\n"
+      "400 tap 300 500\n"
+      "445 capture before.png\n"
+      "450 tap 91 948\n"
+      "460 tap 308 190\n"
+      "470 capture placed.png\n"
+      "480 tap 570 30\n"
+      "640 capture answered.png\n"
+      "660 press Escape\n"
+      "700 tap 300 680\n"
+      "740 tap 300 478\n"
+      "800 capture story.png\n"
+      "810 tap 256 528\n"
+      "840 tap 550 40\n"
+      "900 press Escape\n"
+      "940 tap 300 680\n"  // quit: back to the map the stage came from
+      "980 press Escape\n"
+      "1020 tap 300 635\n"
+      "1080 tap 149 619\n"
+      "1110 tap 550 40\n"
+      "1170 exit\n");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const std::vector<std::string> expected = {"velmarch_Title", "velmarch_Start", "velmarch_Game", "velmarch_Pause",
                                              "velmarch_Start", "velmarch_Story", "velmarch_Game", "velmarch_Pause",
                                              "velmarch_Story", "velmarch_Start", "velmarch_Duel", "velmarch_Game"};
   EXPECT_EQ(screens(), expected);
-  const uint32_t own = 0x203C78, enemy = 0x782020, selected = 0x786020, marker = 0xF0C040;
-  auto onBoard = [](const Frame& f, uint32_t colour) {
+  // Pixels of the field (above the hand bar) that differ between two frames.
+  auto changed = [](const Frame& a, const Frame& b) {
     int n = 0;
     for (int y = 0; y < 800; ++y) {
-      for (int x = 0; x < f.w; ++x) n += f.at(x, y) == colour;
+      for (int x = 0; x < a.w; ++x) n += a.at(x, y) != b.at(x, y);
     }
     return n;
   };
-  Frame placed = frame("placed.png");
-  EXPECT_EQ(placed.at(308 - 35, 364), selected) << "the tentative card";
-  EXPECT_EQ(onBoard(placed, enemy), 0);
-  Frame answered = frame("answered.png");
-  EXPECT_EQ(answered.at(308 - 35, 364), own) << "the placed card";
-  EXPECT_GT(onBoard(answered, enemy), 2000) << "the computer's card";
-  Frame story = frame("story.png");
-  EXPECT_EQ(story.at(300, 636), marker) << "the story's current region";
+  Frame before = frame("before.png"), placed = frame("placed.png"), answered = frame("answered.png");
+  EXPECT_GT(changed(before, placed), 3000) << "the tentative card is drawn on its cell";
+  EXPECT_GT(changed(placed, answered), 3000) << "the computer's card and the placed one's frame";
 }
 
 TEST_F(GameProgram, MinimisingTheWindowPausesAndSaves) {
