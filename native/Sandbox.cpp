@@ -71,6 +71,8 @@ bool kv_prepare_sandbox(int argc, char** argv) {
   const std::string build = parentOf(exeDir);
   const bool inBuildTree = !exeDir.empty() && exists(build + "/CMakeCache.txt");
   if (inBuildTree) assets = build + "/app/native/assets";
+  // An installed executable, <prefix>/bin/: the content installed beside it.
+  if (!inBuildTree && !exeDir.empty() && isDirectory(build + "/share/velmarch/assets")) assets = build + "/share/velmarch/assets";
   if (dir.empty()) {
     if (inBuildTree) {
       dir = build + "/sandbox";
@@ -94,7 +96,13 @@ bool kv_prepare_sandbox(int argc, char** argv) {
     std::fprintf(stderr, "cannot make %s/data: %s\n", dir.c_str(), std::strerror(errno));
     return false;
   }
-  // The content is linked in, never copied; a folder the user put there stays.
+  // The content is linked in, never copied; a folder the user put there stays, a link to content
+  // that has moved (a reinstall elsewhere) is made again.
+  char linked[PATH_MAX];
+  const ssize_t n = readlink("app/native/assets", linked, sizeof linked - 1);
+  if (n > 0 && !assets.empty() && std::string(linked, static_cast<size_t>(n)) != assets && !isDirectory("app/native/assets")) {
+    unlink("app/native/assets");
+  }
   if (!exists("app/native/assets") && !assets.empty() && isDirectory(assets)) {
     if (!makeDirectories("app/native") || symlink(assets.c_str(), "app/native/assets") != 0) {
       std::fprintf(stderr, "cannot link the content into %s: %s\n", dir.c_str(), std::strerror(errno));
