@@ -1,9 +1,15 @@
 // One frame of the play screen (update and draw, the CPU side of drawing into an off-screen
-// pbuffer) mid-stage, the player's moves made by the hint and the computer's by its opponent,
-// on a field the size of the largest shipped stage (3 x 3) and on a large one (12 x 8). The
-// allocations_per_frame counter must stay 0: effects come from their pools.
+// pbuffer) mid-stage, the player's moves made by the hint and the computer's by its opponent:
+// on the largest stage of the shipped content with its art, and on fields of the test scene's
+// plain art (3 x 3 and a large 12 x 8). The allocations_per_frame counter must stay 0: effects
+// come from their pools.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
+#include "framework/core/DatumManager.h"
+#include "game/app/Main.h"
+#include "game/play/Utils.h"
 #include "game/screens/PlayScene.h"
 #include "support/CountingNew.h"
 
@@ -58,5 +64,99 @@ void BM_PlayFrame(benchmark::State& state) {
   scene.close();
 }
 BENCHMARK(BM_PlayFrame)->Args({3, 3})->Args({12, 8})->Unit(benchmark::kMicrosecond);
+
+struct SilentSound : kivo_Sound {
+  void play() override {}
+  void stop() override {}
+};
+
+// Fills both pools to the effect list's size, so no stage ever finds one empty.
+void fillPools(velmarch_Game* game) {
+  for (int kind = 0; kind < 2; ++kind) {
+    for (int i = 0; i < velmarch_Game::MAX_EFFECTS; ++i) {
+      if (kind == 0) game->spawnSpriteEffect(0, 0, 22, -1);
+      if (kind == 1) game->spawnDamageNumber(0, 0, 1);
+    }
+    game->resetEffects();
+  }
+}
+
+void BM_ShippedLevelFrame(benchmark::State& state) {
+  constexpr int width = 600, height = 1024;
+  kv_test::GLContext gl{width, height};
+  if (!gl.ok()) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  kivo_BufferVBO::resetBindCache();
+  kivo_Image::resetQuads();
+  kivo_Platform::screenWidth = width;
+  kivo_Platform::screenHeight = height;
+  kivo_Graphics3D::init();
+  kivo_Graphics3D::instance->setOrtho(0, width << 16, height << 16, 0, -65536, 65536);
+  kivo_Graphics3D::instance->setBlending(kivo_Graphics3D::BLEND_PREMULTIPLIED);
+  setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
+  const kivo_util_Assets::SoundMaker savedMaker = kivo_util_Assets::soundMaker;
+  kivo_util_Assets::soundMaker = [](bool, lang_String*) -> kivo_Sound__ref { return new SilentSound(); };
+  {
+    Ref<velmarch_Main> app = new velmarch_Main();
+    app->setCanvasSize(width, height);
+    kivo_util_Assets::load();
+    kivo_util_Assets::loadAllImages();
+    kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
+    velmarch_Utils::setup();
+    // The largest stage of the table, by cells.
+    velmarch_Level__ref largest;
+    for (const kivo_Datum__ref& d : *kivo_Datum::table) {
+      velmarch_Level* l = dynamic_cast<velmarch_Level*>(d.get());
+      if (l && (!largest || l->width * l->height > largest->width * largest->height)) largest = l;
+    }
+    new velmarch_Game();
+    velmarch_Game* game = velmarch_Game::instance.get();
+    largest->mode = velmarch_Level::MODE_DUEL;  // played against the computer, whatever it was
+    largest->introText = nullptr;
+    game->backActivity = new kivo_Activity();
+    game->startStage(largest.get());
+    app->setCurrentActivity(game);
+    fillPools(game);
+    auto step = [&] {
+      if (game->phase == velmarch_Game::WAITING && game->currentSide == 0 && game->messageState == 0) {
+        game->showHint();
+        game->touchUp(width - 20, 15);
+      }
+      kivo_Graphics3D::instance->clear(0xFF000000);
+      app->update();
+      app->draw();
+    };
+    for (int i = 0; i < 120; ++i) step();
+    int64_t made = 0, frames = 0;
+    for (auto _ : state) {
+      if (game->phase >= velmarch_Game::INTRO) {
+        state.PauseTiming();
+        app->setCurrentActivity(game);
+        game->restartStage();
+        for (int i = 0; i < 120; ++i) step();
+        state.ResumeTiming();
+      }
+      const int64_t before = kv_test::allocationCount();
+      step();
+      if (game->phase < velmarch_Game::INTRO) {
+        made += kv_test::allocationCount() - before;
+        ++frames;
+      }
+    }
+    state.counters["cells"] = largest->width * largest->height;
+    state.counters["allocations_per_frame"] = frames ? static_cast<double>(made) / static_cast<double>(frames) : 0.0;
+    velmarch_Game::instance = nullptr;
+    app->setCurrentActivity(nullptr);
+    kivo_Datum::table = nullptr;
+  }
+  kivo_util_Assets::soundMaker = savedMaker;
+  kv_test::releaseLoadedAssets();
+  kivo_Image::resetQuads();
+  kivo_Graphics3D::instance = nullptr;
+  unsetenv("KV_ASSET_DIR");
+}
+BENCHMARK(BM_ShippedLevelFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
