@@ -61,7 +61,10 @@ class velmarch_Game : public kivo_Activity, public velmarch_BoardListener {
 
   // Prepares a stage of the level; the caller then switches to (or pushes) this screen.
   void startStage(velmarch_Level* level);
-  void restartStage() { startStage(level.get()); }
+  // The stage again; nothing before a first stage.
+  void restartStage() {
+    if (level) startStage(level.get());
+  }
 
   // Names itself in the program's trace, as every screen does.
   void onEnter() override;

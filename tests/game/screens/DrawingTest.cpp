@@ -140,6 +140,42 @@ TEST_F(Drawing, TheCardPanelShowsThePrintedCard) {
   EXPECT_EQ(game->areas->find(0, 80), velmarch_Game::AREA_PANEL);
 }
 
+TEST_F(Drawing, UnitsOutsideTheCullingBandAreNotDrawnAndDigitsKeepTheirSize) {
+  velmarch_Game* game = begin();
+  velmarch_Unit* u = (*game->cells)[0].get();
+  game->board->placeUnit(u, get<velmarch_Card>("soldier").get(), 0);
+  kivo_Sprite* frame0 = (*game->cardFrames)[0].get();
+  for (const auto& [x, drawn] : std::vector<std::pair<int, bool>>{{-71, false}, {-70, true}, {W + 70, true}, {W + 71, false}}) {
+    frame0->setFrame(1);
+    game->drawUnit(u, false, x, 300);
+    EXPECT_EQ(frame0->getFrame() == 0, drawn) << x;
+  }
+  // Under a card scaled twice, the health digit moves twice as far out but keeps its size.
+  kivo_Graphics3D::instance->clear(0xFF000000);
+  kivo_Transform2D__ref t = new kivo_Transform2D();
+  t->setScale(2 << 16);
+  t->setTranslation(240 << 16, 300 << 16);
+  game->drawDigit(t.get(), -48, 0, 3, static_cast<int32_t>(0xFF00FF00u));
+  EXPECT_EQ(pixel(240 - 96, 300), GREEN);
+  EXPECT_EQ(pixel(240 - 96 - 3, 296), GREEN);
+  EXPECT_EQ(pixel(240 - 96 + 2, 304), GREEN);
+  EXPECT_EQ(pixel(240 - 96 - 4, 300), BLACK);
+  EXPECT_EQ(pixel(240 - 96 + 4, 300), BLACK);
+  EXPECT_EQ(pixel(240 - 96, 306), BLACK);
+}
+
+TEST_F(Drawing, TheHandBarTilesFromTheLeftEdgeWhateverTheScroll) {
+  velmarch_Game* game = begin();
+  // The first tile starts at (-96 - scroll) rem 858, never right of the left edge.
+  for (int scroll : {0, 1, 857, 858, 2000}) {
+    game->handScroll = scroll;
+    kivo_Graphics3D::instance->clear(0xFF000000);
+    game->drawHand();
+    EXPECT_EQ(pixel(0, H - 5), HAND_BAR) << scroll;
+    EXPECT_EQ(pixel(W - 1, H - 5), HAND_BAR) << scroll;
+  }
+}
+
 // Each row: the message's lines, taps by frame (area: 'c' the skip button, 'o' elsewhere),
 // and per frame the state, the panel's opacity (-1 when not drawn) and the line index.
 struct MessageRow {
