@@ -7,6 +7,7 @@
 // gate; coming back, the player's rows take the new name without asking the service.
 
 #include "social/Leaderboard.h"
+#include "social/RequestChain.h"
 #include "social/service/SocialService.h"
 
 KV_REF(social_GlobalLeaderboard);
@@ -18,9 +19,9 @@ class social_GlobalLeaderboard : public social_Leaderboard {
   static constexpr int32_t BACK = 1;
   static constexpr int32_t PROFILE = 2;
   // The game's option bit that lets scores go to the service.
-  static constexpr int32_t SUBMIT_SCORES_FLAG = 2;
-  // What the screen is waiting for.
-  enum Step { IDLE, SIGNING_IN, SUBMITTING, LOADING };
+  static constexpr int32_t SUBMIT_SCORES_FLAG = social_RequestChain::SUBMIT_SCORES_FLAG;
+
+  social_GlobalLeaderboard();
 
   void onEnter() override;
   // Stops listening to the service: later events are not heard.
@@ -31,8 +32,7 @@ class social_GlobalLeaderboard : public social_Leaderboard {
   void handleEvent(int32_t code, lang_Object* source, lang_Object* argument) override;
 
   // The next step of the chain: sign in, send the waiting score, or ask for the page.
-  void requestPage();
-  void serviceEvent(int32_t code, lang_Object* data);
+  void requestPage() { chain.next(this, mode); }
   void buttonEvent(int32_t id);
   // The player's rows take the service's player name when it changed since the profile opened.
   void renamePlayerRows();
@@ -43,11 +43,5 @@ class social_GlobalLeaderboard : public social_Leaderboard {
 
   lang_String__ref lastName;
   bool profileOpened = false;
-  Step step = IDLE;
-  bool signInTried = false;
-
- private:
-  void fail();
-  // The page in the current mode and scope; the score, if any was waiting, is sent by now.
-  void askForPage(social_SocialService* service);
+  social_RequestChain chain;
 };
