@@ -29,5 +29,5 @@ kv_library(netimage     framework/net/image  DEPS kv_runtime kv_util kv_net kv_g
 kv_library(game_model   game/model           DEPS kv_runtime kv_util kv_core)
 kv_library(game_play    game/play            DEPS kv_native kv_util kv_core kv_math kv_textbuffer kv_audio kv_gfx kv_text kv_main)
 kv_library(game_screens game/screens         DEPS kv_runtime kv_platform kv_util kv_core kv_math kv_textbuffer kv_gfx kv_text kv_ui kv_main kv_game_model kv_game_play)
-kv_library(social       social               DEPS kv_runtime kv_native kv_util kv_core kv_gfx kv_text kv_ui kv_main kv_netimage kv_game_play kv_game_screens kv_social_service)
+kv_library(social       social               DEPS kv_runtime kv_native kv_util kv_core kv_math kv_textbuffer kv_gfx kv_text kv_ui kv_main kv_netimage kv_game_play kv_game_screens kv_social_service)
 kv_library(game_app     game/app             DEPS kv_runtime kv_native kv_util kv_core kv_math kv_gfx kv_text kv_main kv_audio kv_ui kv_iap kv_game_model kv_game_play kv_game_screens kv_social_service kv_social)

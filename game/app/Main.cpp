@@ -31,6 +31,11 @@
 #include "social/AgeGate.h"
 #include "social/GlobalLeaderboard.h"
 #include "social/News.h"
+#include "social/FacebookFriends.h"
+#include "social/FacebookLeaderboard.h"
+#include "social/FacebookMenu.h"
+#include "social/FacebookPost.h"
+#include "social/Gallery.h"
 #include "social/Profile.h"
 #include "social/service/SocialService.h"
 
@@ -53,12 +58,6 @@ constexpr int32_t SOCIAL_SLOT = 3;
 
 [[noreturn]] void unknownClass(int32_t classId) {
   kv_throw<lang_IllegalArgumentException>(std::string_view(UNKNOWN_CLASS->toUtf8() + std::to_string(classId)));
-}
-
-// A class of the table whose code is not in this build yet.
-[[noreturn]] void notBuilt(int32_t classId, const char* name) {
-  kv_throw<lang_IllegalArgumentException>(
-      std::string_view("datum class " + std::to_string(classId) + " (" + name + ") is not in this build"));
 }
 
 // A social screen declared in the data file becomes that screen's one object.
@@ -130,8 +129,8 @@ kivo_Datum__ref velmarch_Main::createDatum(int32_t classId) {
     // The social screens declared in the data file.
     case social_About::CLASS_ID: return adoptScreen<social_About>();
     case social_AgeGate::CLASS_ID: return adoptScreen<social_AgeGate>();
-    case 14: notBuilt(classId, "social_FacebookPost");
-    case 15: notBuilt(classId, "social_Gallery");
+    case social_FacebookPost::CLASS_ID: return new social_FacebookPost();
+    case social_Gallery::CLASS_ID: return new social_Gallery();  // instance: the last with a card
     // The play screen's data classes.
     case velmarch_Tutorial::CLASS_ID: return new velmarch_Tutorial();
     case velmarch_Duel::CLASS_ID: return new velmarch_Duel();
@@ -167,8 +166,17 @@ velmarch_Main::~velmarch_Main() {
         static_cast<kivo_Activity*>(velmarch_Pause::instance.get()), static_cast<kivo_Activity*>(velmarch_Options::instance.get()),
         static_cast<kivo_Activity*>(social_About::instance.get()),
         static_cast<kivo_Activity*>(social_AgeGate::instance.get()), static_cast<kivo_Activity*>(social_GlobalLeaderboard::instance.get()),
-        static_cast<kivo_Activity*>(social_News::instance.get()), static_cast<kivo_Activity*>(social_Profile::instance.get())}) {
+        static_cast<kivo_Activity*>(social_News::instance.get()), static_cast<kivo_Activity*>(social_Profile::instance.get()),
+        static_cast<kivo_Activity*>(social_FacebookMenu::instance.get()),
+        static_cast<kivo_Activity*>(social_FacebookFriends::instance.get()),
+        static_cast<kivo_Activity*>(social_FacebookLeaderboard::instance.get())}) {
     if (auto* menu = dynamic_cast<velmarch_MenuActivity*>(screen)) menu->dropTree();
+  }
+  // The screens of the data table (the gallery, the posts).
+  if (ArrayRef<kivo_Datum__ref> table = kivo_Datum::table) {
+    for (kivo_Datum__ref& datum : *table) {
+      if (auto* menu = dynamic_cast<velmarch_MenuActivity*>(datum.get())) menu->dropTree();
+    }
   }
   if (social_AgeGate::instance) social_AgeGate::instance->target = nullptr;
   velmarch_Start::instance = nullptr;
@@ -186,6 +194,10 @@ velmarch_Main::~velmarch_Main() {
   social_GlobalLeaderboard::instance = nullptr;
   social_News::instance = nullptr;
   social_Profile::instance = nullptr;
+  social_Gallery::instance = nullptr;
+  social_FacebookMenu::instance = nullptr;
+  social_FacebookFriends::instance = nullptr;
+  social_FacebookLeaderboard::instance = nullptr;
   velmarch_Story::instance = nullptr;
   velmarch_Story::reportScore = nullptr;
   social_SocialService::shutdown();

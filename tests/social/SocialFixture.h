@@ -24,6 +24,10 @@
 #include "native/platform/virtualkeyboard.h"
 #include "social/About.h"
 #include "social/AgeGate.h"
+#include "social/FacebookFriends.h"
+#include "social/FacebookLeaderboard.h"
+#include "social/FacebookMenu.h"
+#include "social/Gallery.h"
 #include "social/GlobalLeaderboard.h"
 #include "social/News.h"
 #include "social/Profile.h"
@@ -96,6 +100,13 @@ class SocialFixture : public GfxFixture {
     pushed.push_back(social_GlobalLeaderboard::instance);
     pushed.push_back(social_News::instance);
     pushed.push_back(social_Profile::instance);
+    pushed.push_back(social_Gallery::instance);
+    pushed.push_back(social_FacebookMenu::instance);
+    pushed.push_back(social_FacebookFriends::instance);
+    pushed.push_back(social_FacebookLeaderboard::instance);
+    if (kivo_Datum::table) {
+      for (kivo_Datum__ref& d : *kivo_Datum::table) pushed.push_back(kv_cast<kivo_Activity>(d));
+    }
     for (kivo_Activity__ref& a : pushed) {
       if (auto* m = dynamic_cast<velmarch_MenuActivity*>(a.get())) m->dropTree();
     }
@@ -106,6 +117,10 @@ class SocialFixture : public GfxFixture {
     social_GlobalLeaderboard::instance = nullptr;
     social_News::instance = nullptr;
     social_Profile::instance = nullptr;
+    social_Gallery::instance = nullptr;
+    social_FacebookMenu::instance = nullptr;
+    social_FacebookFriends::instance = nullptr;
+    social_FacebookLeaderboard::instance = nullptr;
     kivo_net_ImageCache::releaseInstance();
     velmarch_MenuActivity::releaseShared();
     kivo_Datum::table = nullptr;

@@ -43,7 +43,9 @@ std::string wholeTable() {
       "deck.two: {class: Deck, entries: [[card.a, 1], [card.b, 3]]}\n"
       "stage.duel: {class: Level, width: 3, height: 1, playerStrategy: ai, opponentStrategy: ai,"
       " playerDeck: deck, opponentDeck: deck, layout: [[0, 0, 0]]}\n"
-      "duel: {class: Duel, index: 35, mapImages: [0], regions: [[10, 10, stage.duel, [[1, deck.two], [1, deck]]]]}\n";
+      "duel: {class: Duel, index: 35, mapImages: [0], regions: [[10, 10, stage.duel, [[1, deck.two], [1, deck]]]]}\n"
+      "post.friend: {class: FacebookPost, index: 0}\n"
+      "post.progress: {class: FacebookPost, index: 169}\n";
   for (int i : {168, 170, 187, 189, 190}) {
     s += "m" + std::to_string(i) + ": {class: Messages, index: " + std::to_string(i) + ", messages: [x]}\n";
   }

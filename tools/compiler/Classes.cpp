@@ -363,6 +363,100 @@ void addPages(Schema& schema) {
   }
 }
 
+bool isWebAddress(const std::string& target) {
+  return target.rfind("https://", 0) == 0 || target.rfind("http://", 0) == 0;
+}
+
+// FacebookPost (14): texts: up to six texts (title, link, picture, caption, description,
+// seventh), null or '' for none; pairs: [[name, value], ...], the seventh text in structured
+// form, so a post has a sixth text or pairs, not both. The link and picture are web addresses.
+void addFacebookPost(Schema& schema) {
+  ClassSchema c;
+  c.name = "FacebookPost";
+  c.id = 14;
+  c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    refuseUnknownKeys(source, {"texts", "pairs"}, self.name, ctx);
+    YAML::Node texts = source["texts"] ? source["texts"] : YAML::Load("[]");
+    if (!texts.IsSequence() || texts.size() > 6) {
+      ctx.error("texts: a list of at most six texts");
+      return;
+    }
+    for (size_t i = 0; i < 6; ++i) {
+      const std::string where = "texts[" + std::to_string(i) + "]";
+      std::string text;
+      if (i < texts.size() && !texts[i].IsNull()) {
+        if (!texts[i].IsScalar()) {
+          ctx.error(where + ": a text");
+          return;
+        }
+        text = texts[i].Scalar();
+      }
+      if ((i == 1 || i == 2) && !text.empty() && !isWebAddress(text)) {
+        ctx.error(where + ": '" + text + "' is not an http or https address");
+      }
+      appendField(record, where, Encoding::String)->text = text;
+    }
+    YAML::Node pairs = source["pairs"] ? source["pairs"] : YAML::Load("[]");
+    if (!pairs.IsSequence() || pairs.size() > 32767) {
+      ctx.error("pairs: a list of [name, value]");
+      return;
+    }
+    if (pairs.size() > 0 && texts.size() == 6 && !texts[5].IsNull() && !texts[5].Scalar().empty()) {
+      ctx.error("pairs: a post with pairs has no sixth text (both are its seventh post text)");
+    }
+    appendField(record, "pairCount", Encoding::Short)->number = static_cast<int64_t>(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const std::string where = "pairs[" + std::to_string(i) + "]";
+      if (!pairs[i].IsSequence() || pairs[i].size() != 2 || !pairs[i][0].IsScalar() || !pairs[i][1].IsScalar()) {
+        ctx.error(where + ": a pair is [name, value]");
+        return;
+      }
+      appendField(record, where + ".name", Encoding::String)->text = pairs[i][0].Scalar();
+      appendField(record, where + ".value", Encoding::String)->text = pairs[i][1].Scalar();
+    }
+  };
+  schema.add(std::move(c));
+}
+
+// Gallery (15): extraText (optional); cards: [[link, key, picture item, caption], ...] with a web
+// address, a key, a picture list item and a localised caption; at least one card.
+void addGallery(Schema& schema) {
+  ClassSchema c;
+  c.name = "Gallery";
+  c.id = 15;
+  c.single = true;
+  c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
+    refuseUnknownKeys(source, {"extraText", "cards"}, self.name, ctx);
+    const bool extra = source["extraText"] && source["extraText"].IsScalar();
+    appendField(record, "hasExtraText", Encoding::BooleanByte)->number = extra ? 1 : 0;
+    if (extra) appendField(record, "extraText", Encoding::String)->text = source["extraText"].Scalar();
+    YAML::Node cards = source["cards"];
+    if (!cards || !cards.IsSequence() || cards.size() < 1 || cards.size() > 32767) {
+      ctx.error("cards: a gallery needs a list of at least one [link, key, picture, caption]");
+      return;
+    }
+    appendField(record, "cardCount", Encoding::Short)->number = static_cast<int64_t>(cards.size());
+    for (size_t i = 0; i < cards.size(); ++i) {
+      const std::string where = "cards[" + std::to_string(i) + "]";
+      const YAML::Node card = cards[i];
+      if (!card.IsSequence() || card.size() != 4 || !card[0].IsScalar() || !card[1].IsScalar() ||
+          !card[3].IsScalar()) {
+        ctx.error(where + ": a card is [link, key, picture, caption]");
+        return;
+      }
+      const std::string link = card[0].Scalar();
+      if (!isWebAddress(link)) ctx.error(where + ": link '" + link + "' is not an http or https address");
+      appendField(record, where + ".link", Encoding::String)->text = link;
+      appendField(record, where + ".key", Encoding::String)->text = card[1].Scalar();
+      appendField(record, where + ".picture", Encoding::Short)->number =
+          wholeNumber(card[2], 0, 32767, where + " picture", ctx).value_or(0);
+      appendField(record, where + ".caption", Encoding::String)->text = card[3].Scalar();
+      record.localized.push_back(card[3].Scalar());
+    }
+  };
+  schema.add(std::move(c));
+}
+
 }  // namespace
 
 Schema Schema::standard() {
@@ -377,6 +471,8 @@ Schema Schema::standard() {
   addMessages(s);
   addStory(s);
   addPages(s);
+  addFacebookPost(s);
+  addGallery(s);
   return s;
 }
 

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -282,10 +281,10 @@ TEST(DatumFactory, EveryClassOfTheTableAndAClearErrorForAnyOther) {
       {3, "kivo_Curve"}, {5, "kivo_BitmapFont"}, {6, "kivo_SystemFont"}, {7, "kivo_FontManager"},
       {20, "velmarch_Story"}, {26, "velmarch_SoundEffect"}, {27, "velmarch_ComplexEffect"},
       {29, "velmarch_SpriteShape"}, {31, "velmarch_TextShape"}, {32, "velmarch_Animation"},
-      {33, "velmarch_Messages"}, {8, "kivo_iap_Inventory"}, {11, "social_About"}, {12, "social_AgeGate"}, {21, "velmarch_Level"}, {22, "velmarch_Card"}, {23, "velmarch_Deck"},
-      {24, "velmarch_Bestiary"}, {25, "velmarch_AIStrategy"}, {18, "velmarch_Tutorial"}, {19, "velmarch_Duel"}};
-  // Classes of the table still to come; each moves to `built` with its code.
-  const std::set<int32_t> toCome = {14, 15};
+      {33, "velmarch_Messages"}, {8, "kivo_iap_Inventory"}, {11, "social_About"}, {12, "social_AgeGate"},
+      {14, "social_FacebookPost"}, {15, "social_Gallery"}, {21, "velmarch_Level"}, {22, "velmarch_Card"},
+      {23, "velmarch_Deck"}, {24, "velmarch_Bestiary"}, {25, "velmarch_AIStrategy"}, {18, "velmarch_Tutorial"},
+      {19, "velmarch_Duel"}};
   for (int32_t id = -1; id <= 40; ++id) {
     auto found = built.find(id);
     if (found != built.end()) {
@@ -302,11 +301,7 @@ TEST(DatumFactory, EveryClassOfTheTableAndAClearErrorForAnyOther) {
       Ref<lang_IllegalArgumentException> guard(e);
       message = e->getMessage()->toUtf8();
     }
-    if (toCome.count(id)) {
-      EXPECT_NE(message.find("is not in this build"), std::string::npos) << id << ": " << message;
-    } else {
-      EXPECT_EQ(message, "no datum class has the identifier " + std::to_string(id));
-    }
+    EXPECT_EQ(message, "no datum class has the identifier " + std::to_string(id));
   }
   velmarch_Tutorial::instance = nullptr;  // the tutorial made above became the instance
 }
