@@ -8,6 +8,9 @@
 //   KV_SCRIPT=file           scripted events at frame numbers (see HostScript.cpp)
 //   KV_INPUT=script          ignore X input (window close still works)
 //   KV_MAX_FRAMES=N          exit after N frames
+//   KV_SYNC_THREADS=1        each frame first waits (at most 30 s of wall time) until no worker
+//                            thread runs, the HTTP worker's exchanges included, so that their
+//                            answers are handled on a fixed frame
 //   KV_FPS=N                 frame pace; 0 unpaced (default 30, 0 when scripted)
 //   KV_OUT_DIR=dir           where captures go; KV_CAPTURE_AT=1,5,9 captures those frames
 //   KV_FAIL=name[,name]      make the named checked start-up calls (and "fsync", every file sync) fail

@@ -63,10 +63,14 @@ inline std::string childSanitizerOptions() {
 }
 
 // Starts the program with the environment plus `env` (an empty value removes a variable),
-// stdout to a file; calls `whileRunning` with its pid, then waits for it.
+// stdout to a file; calls `whileRunning` with its pid, then waits for it. A scripted run waits
+// for its worker threads before each frame (unless `env` names KV_SYNC_THREADS), so that an
+// HTTP answer is handled on the same frame however the machine is loaded.
 template <class F>
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, const std::string& outFile, F whileRunning) {
+                     std::map<std::string, std::string> env, const std::string& outFile, F whileRunning) {
+  const auto script = env.find("KV_SCRIPT");
+  if (script != env.end() && !script->second.empty()) env.emplace("KV_SYNC_THREADS", "1");
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) {
     std::string s(*e);
