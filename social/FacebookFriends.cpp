@@ -6,7 +6,6 @@
 #include "framework/ui/Item.h"
 #include "framework/ui/RulerWidget.h"
 #include "framework/ui/Scroll.h"
-#include "native/Services.h"
 #include "social/FacebookPost.h"
 
 namespace {
@@ -72,15 +71,10 @@ void social_FacebookFriends::buildOverlay(kivo_ui_Screen* shownScreen, kivo_ui_C
 
 void social_FacebookFriends::onEnter() {
   social_SocialActivity::onEnter();
-  chain.reset();
-  social_SocialService* service = social_SocialService::instance.get();
-  if (!native_network_available() || !service) {
+  if (!chain.begin(this)) {
     returning = false;
-    chain.fail(this);
     return;
   }
-  service->removeListener(this);
-  service->addListener(this);
   if (returning) {
     returning = false;
   } else {
@@ -89,8 +83,7 @@ void social_FacebookFriends::onEnter() {
 }
 
 void social_FacebookFriends::onLeave() {
-  if (social_SocialService* service = social_SocialService::instance.get()) service->removeListener(this);
-  chain.reset();
+  chain.end(this);
   social_SocialActivity::onLeave();
 }
 

@@ -1,6 +1,5 @@
 #include "social/FacebookLeaderboard.h"
 
-#include "native/Services.h"
 
 social_FacebookLeaderboard__ref social_FacebookLeaderboard::instance;
 
@@ -18,20 +17,11 @@ social_FacebookLeaderboard::social_FacebookLeaderboard()
 
 void social_FacebookLeaderboard::onEnter() {
   social_Leaderboard::onEnter();
-  chain.reset();
-  social_SocialService* service = social_SocialService::instance.get();
-  if (!native_network_available() || !service) {
-    chain.fail(this);
-    return;
-  }
-  service->removeListener(this);
-  service->addListener(this);
-  request();
+  if (chain.begin(this)) request();
 }
 
 void social_FacebookLeaderboard::onLeave() {
-  if (social_SocialService* service = social_SocialService::instance.get()) service->removeListener(this);
-  chain.reset();
+  chain.end(this);
   social_Leaderboard::onLeave();
 }
 

@@ -2,7 +2,6 @@
 
 #include "framework/core/Base.h"
 #include "framework/core/Platform.h"
-#include "native/Services.h"
 #include "social/Profile.h"
 #include "social/service/SocialService.h"
 
@@ -30,15 +29,10 @@ social_GlobalLeaderboard* social_GlobalLeaderboard::getInstance() {
 
 void social_GlobalLeaderboard::onEnter() {
   social_Leaderboard::onEnter();
-  chain.reset();
-  social_SocialService* service = social_SocialService::instance.get();
-  if (!native_network_available() || !service) {
+  if (!chain.begin(this)) {
     profileOpened = false;
-    chain.fail(this);
     return;
   }
-  service->removeListener(this);
-  service->addListener(this);
   if (profileOpened) {
     profileOpened = false;
     renamePlayerRows();
@@ -49,8 +43,7 @@ void social_GlobalLeaderboard::onEnter() {
 }
 
 void social_GlobalLeaderboard::onLeave() {
-  if (social_SocialService* service = social_SocialService::instance.get()) service->removeListener(this);
-  chain.reset();
+  chain.end(this);
   social_Leaderboard::onLeave();
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/Base.h"
 #include "game/play/GameShell.h"
+#include "native/Services.h"
 
 const lang_String__ref social_RequestChain::FAILURE =
     lang_String::literal(u"Could not reach the server.|Tap to go back.");
@@ -13,6 +14,23 @@ const lang_String__ref SIGNING_IN_TEXT = lang_String::literal(u"Signing in...");
 const lang_String__ref SUBMITTING_TEXT = lang_String::literal(u"Sending your score...");
 
 }  // namespace
+
+bool social_RequestChain::begin(velmarch_MenuActivity* screen) {
+  reset();
+  social_SocialService* service = social_SocialService::instance.get();
+  if (!native_network_available() || !service) {
+    fail(screen);
+    return false;
+  }
+  service->removeListener(screen);
+  service->addListener(screen);
+  return true;
+}
+
+void social_RequestChain::end(velmarch_MenuActivity* screen) {
+  if (social_SocialService* service = social_SocialService::instance.get()) service->removeListener(screen);
+  reset();
+}
 
 void social_RequestChain::fail(velmarch_MenuActivity* screen) {
   step = IDLE;

@@ -28,6 +28,11 @@ class social_RequestChain {
     step = IDLE;
     signInTried = false;
   }
+  // On the screen's entry: a new chain and the screen listening to the service; offline (or
+  // without a service), the failure message and false.
+  bool begin(velmarch_MenuActivity* screen);
+  // On leaving: the screen no longer hears the service.
+  void end(velmarch_MenuActivity* screen);
   // The next step for board `board`.
   void next(velmarch_MenuActivity* screen, int32_t board);
   // A service event; true when it brought the list (the caller hides the busy screen and
