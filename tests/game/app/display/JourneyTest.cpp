@@ -286,4 +286,71 @@ TEST_F(Journey, PauseLeadsToTheOptionsBackAndQuitsTheStage) {
   EXPECT_EQ(slot(1).size(), SLOT_SIZE);
 }
 
+// The side frames drawn around units: the player's blue, the computer's red.
+bool playerFrame(uint32_t p) { return (p & 0xFF) > 0xD0 && (p >> 16) < 0x80 && ((p >> 8) & 0xFF) > 0x60 && ((p >> 8) & 0xFF) < 0xA0; }
+bool computerFrame(uint32_t p) { return (p >> 16) > 0xD0 && ((p >> 8) & 0xFF) < 0x70 && (p & 0xFF) < 0x70; }
+
+TEST_F(Journey, TheFirstRegionOfTheStoryOpensItsStageWherePlacingACardBringsTheComputersAnswer) {
+  Frame stage;
+  const kvtest::RunResult r = play([&] {
+    ASSERT_EQ(nextScreen(), "velmarch_Title");
+    settle();
+    click(300, 387);
+    ASSERT_EQ(nextScreen(), "velmarch_Start");
+    settle();
+    click(300, 478);
+    ASSERT_EQ(nextScreen(), "velmarch_Story");
+    settle();
+    // Region 0 stands at design point (120, 250): map pixel (256, 534), the map not scrolled.
+    click(256, 528);
+    settle();
+    click(530, 68);  // the start button, top right, once a region is chosen
+    ASSERT_EQ(nextScreen(), "velmarch_Game");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    click(300, 600);  // the intro's only line
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(90, 948);   // the first card of the hand
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(190, 200);  // the top left cell
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(530, 68);   // confirm
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    stage = grab(window);
+    press("Escape");
+    ASSERT_EQ(nextScreen(), "velmarch_Pause");
+    settle();
+    click(300, 680);
+    ASSERT_EQ(nextScreen(), "velmarch_Story") << "quitting the stage goes back to the map";
+    settle();
+    press("Escape");
+    ASSERT_EQ(nextScreen(), "velmarch_Start");
+    settle();
+    press("Escape");
+    ASSERT_EQ(nextScreen(), "velmarch_Title");
+    settle();
+    press("Escape");
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(stage.w, 600);
+  // The card set on the top left cell, in either side's frame (the computer may capture it at
+  // once), and the computer's answer: two framed units, at least one of them red.
+  int placed = 0, framed = 0, theirs = 0;
+  for (int y = 130; y < 270; ++y) {
+    for (int x = 110; x < 270; ++x) placed += playerFrame(stage.at(x, y)) || computerFrame(stage.at(x, y));
+  }
+  for (int y = 0; y < 860; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      framed += playerFrame(stage.at(x, y)) || computerFrame(stage.at(x, y));
+      theirs += computerFrame(stage.at(x, y));
+    }
+  }
+  EXPECT_GT(placed, 200) << "the card placed on the top left cell";
+  EXPECT_GT(framed, 2 * 200) << "two units on the field";
+  EXPECT_GT(theirs, 200) << "the computer's answer";
+  save(stage, KV_BINARY_DIR "/screenshots/stage.png");
+  const Bytes saved = slot(1);
+  ASSERT_EQ(saved.size(), SLOT_SIZE);
+  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), slotBody(100, 100)) << "a stage left unfinished changes no progress";
+}
+
 }  // namespace
