@@ -253,7 +253,7 @@ TEST_F(GameProgram, TheShippedTutorialStoryAndDuelsPlayOnThePlayScreen) {
       "400 tap 300 500\n"
       "445 capture before.png\n"
       "450 tap 91 948\n"
-      "460 tap 308 190\n"
+      "460 tap 308 452\n"  // the middle column's lower cell: the field is set 260 down (boardOffsetY)
       "470 capture placed.png\n"
       "480 tap 570 30\n"
       "640 capture answered.png\n"
