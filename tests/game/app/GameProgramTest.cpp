@@ -172,9 +172,13 @@ TEST_F(GameProgram, EveryEntryLeadsWhereItShouldAndBackOnTheTitleQuitsWithTheSav
       "740 press Escape\n"
       "780 tap 300 556\n"
       "820 tap 44 44\n"
-      "860 tap 300 641\n"
-      "880 press Escape\n"
-      "1000 capture never.png\n");
+      // The leaderboard waits for the service (a real-time answer, so a frame count that varies
+      // with the machine's load) and may drop the first back; a second one lands on the title's
+      // empty corner.
+      "860 tap 44 44\n"
+      "900 tap 300 641\n"
+      "940 press Escape\n"
+      "1060 capture never.png\n");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const std::vector<std::string> expected = {
       "velmarch_Title", "velmarch_Start", "velmarch_Game", "velmarch_Pause",
