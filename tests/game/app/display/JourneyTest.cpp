@@ -117,7 +117,7 @@ class Journey : public ::testing::Test {
     std::filesystem::remove(trace(), ec);
     seen = 0;
     const std::map<std::string, std::string> env = {
-        {"KV_HEADLESS", ""}, {"KV_SCRIPT", ""}, {"KV_INPUT", ""}, {"KV_FPS", "60"}, {"KV_MAX_FRAMES", "6000"},
+        {"KV_HEADLESS", ""}, {"KV_SCRIPT", ""}, {"KV_INPUT", ""}, {"KV_FPS", "60"}, {"KV_MAX_FRAMES", "3000"},
         {"KV_CLOCK", "virtual:0:33"}, {"KV_TRACE", trace()}, {"KV_SANDBOX", dir.file("sandbox")},
         {"KV_OUT_DIR", dir.path()}, {"KV_AUDIO", "none"}, {"KV_NET_GUARD", "1"}, {"KV_INVOKE", "log"},
         {"KV_DISPLAY_SIZE", ""}, {"KV_FAIL", ""}, {"HOME", dir.path()}, {"XDG_CACHE_HOME", dir.path()},
@@ -168,6 +168,30 @@ class Journey : public ::testing::Test {
     ASSERT_TRUE(xdotool({"click", "1"}));
   }
   void press(const char* key) { ASSERT_TRUE(xdotool({"key", key})); }
+  // A tap that should open `screen`, then the wait for its fade; the screen it opened.
+  std::string tapTo(int x, int y) {
+    click(x, y);
+    const std::string s = nextScreen();
+    settle();
+    return s;
+  }
+  // Back (Escape) to the screen before, then the wait for its fade.
+  std::string back() {
+    press("Escape");
+    const std::string s = nextScreen();
+    settle();
+    return s;
+  }
+  // From the title, back to the start screen and the title, and out of the program.
+  void leaveThroughTheStart() {
+    ASSERT_EQ(back(), "velmarch_Start");
+    ASSERT_EQ(back(), "velmarch_Title");
+    press("Escape");
+  }
+  void reachTheTitle() {
+    ASSERT_EQ(nextScreen(), "velmarch_Title");
+    settle();
+  }
   // Escape on the title ends the program: the run ends by itself, within 20 s.
   Bytes slot(int n) const {
     const std::string s = readAll(dir.file("sandbox/data/save" + std::to_string(n)));
@@ -194,12 +218,8 @@ TEST_F(Journey, LaunchShowsTheLogoThenTheLoadingPictureThenTheTitleAndBackThereQ
     title = grab(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     later = grab(window);
-    click(300, 387);
-    ASSERT_EQ(nextScreen(), "velmarch_Start");
-    settle();
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
+    ASSERT_EQ(tapTo(300, 387), "velmarch_Start");
+    ASSERT_EQ(back(), "velmarch_Title");
     press("Escape");
   });
   ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -219,17 +239,12 @@ TEST_F(Journey, LaunchShowsTheLogoThenTheLoadingPictureThenTheTitleAndBackThereQ
 TEST_F(Journey, TheMusicTurnedOffInTheOptionsStaysOffOnTheNextLaunch) {
   uint32_t fullBar = 0, emptyBar = 0;
   const kvtest::RunResult first = play([&] {
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
-    click(300, 472);
-    ASSERT_EQ(nextScreen(), "velmarch_Options");
-    settle();
+    reachTheTitle();
+    ASSERT_EQ(tapTo(300, 472), "velmarch_Options");
     fullBar = pixel(window, 300, 200);
     click(100, 200);  // the music slider's left end
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
+    ASSERT_EQ(back(), "velmarch_Title");
     press("Escape");
   });
   ASSERT_EQ(first.exitCode, 0) << first.out;
@@ -238,15 +253,10 @@ TEST_F(Journey, TheMusicTurnedOffInTheOptionsStaysOffOnTheNextLaunch) {
   EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), slotBody(0, 100));
 
   const kvtest::RunResult second = play([&] {
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
-    click(300, 472);
-    ASSERT_EQ(nextScreen(), "velmarch_Options");
-    settle();
+    reachTheTitle();
+    ASSERT_EQ(tapTo(300, 472), "velmarch_Options");
     emptyBar = pixel(window, 300, 200);
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
+    ASSERT_EQ(back(), "velmarch_Title");
     press("Escape");
   });
   ASSERT_EQ(second.exitCode, 0) << second.out;
@@ -257,29 +267,14 @@ TEST_F(Journey, TheMusicTurnedOffInTheOptionsStaysOffOnTheNextLaunch) {
 
 TEST_F(Journey, PauseLeadsToTheOptionsBackAndQuitsTheStage) {
   const kvtest::RunResult r = play([&] {
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
-    click(300, 387);
-    ASSERT_EQ(nextScreen(), "velmarch_Start");
-    settle();
-    click(300, 556);
-    const std::string stage = nextScreen();
-    settle();
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Pause") << stage;
-    settle();
-    click(300, 598);
-    ASSERT_EQ(nextScreen(), "velmarch_Options");
-    settle();
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Pause") << "the options return to the pause";
-    settle();
-    click(300, 680);
-    ASSERT_EQ(nextScreen(), "velmarch_Start") << "quit leaves the stage";
-    settle();
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
+    reachTheTitle();
+    ASSERT_EQ(tapTo(300, 387), "velmarch_Start");
+    const std::string stage = tapTo(300, 556);
+    ASSERT_EQ(back(), "velmarch_Pause") << stage;
+    ASSERT_EQ(tapTo(300, 598), "velmarch_Options");
+    ASSERT_EQ(back(), "velmarch_Pause") << "the options return to the pause";
+    ASSERT_EQ(tapTo(300, 680), "velmarch_Start") << "quit leaves the stage";
+    ASSERT_EQ(back(), "velmarch_Title");
     press("Escape");
   });
   ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -293,14 +288,9 @@ bool computerFrame(uint32_t p) { return (p >> 16) > 0xD0 && ((p >> 8) & 0xFF) < 
 TEST_F(Journey, TheFirstRegionOfTheStoryOpensItsStageWherePlacingACardBringsTheComputersAnswer) {
   Frame stage;
   const kvtest::RunResult r = play([&] {
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
-    click(300, 387);
-    ASSERT_EQ(nextScreen(), "velmarch_Start");
-    settle();
-    click(300, 478);
-    ASSERT_EQ(nextScreen(), "velmarch_Story");
-    settle();
+    reachTheTitle();
+    ASSERT_EQ(tapTo(300, 387), "velmarch_Start");
+    ASSERT_EQ(tapTo(300, 478), "velmarch_Story");
     // Region 0 stands at design point (120, 250): map pixel (256, 534), the map not scrolled.
     click(256, 528);
     settle();
@@ -316,19 +306,9 @@ TEST_F(Journey, TheFirstRegionOfTheStoryOpensItsStageWherePlacingACardBringsTheC
     click(530, 68);   // confirm
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     stage = grab(window);
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Pause");
-    settle();
-    click(300, 680);
-    ASSERT_EQ(nextScreen(), "velmarch_Story") << "quitting the stage goes back to the map";
-    settle();
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Start");
-    settle();
-    press("Escape");
-    ASSERT_EQ(nextScreen(), "velmarch_Title");
-    settle();
-    press("Escape");
+    ASSERT_EQ(back(), "velmarch_Pause");
+    ASSERT_EQ(tapTo(300, 680), "velmarch_Story") << "quitting the stage goes back to the map";
+    leaveThroughTheStart();
   });
   ASSERT_EQ(r.exitCode, 0) << r.out;
   ASSERT_EQ(stage.w, 600);
@@ -351,6 +331,33 @@ TEST_F(Journey, TheFirstRegionOfTheStoryOpensItsStageWherePlacingACardBringsTheC
   const Bytes saved = slot(1);
   ASSERT_EQ(saved.size(), SLOT_SIZE);
   EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), slotBody(100, 100)) << "a stage left unfinished changes no progress";
+}
+
+TEST_F(Journey, ADuelFromTheDuelMapIsPlayedWithDecksDrawnForItAndQuitBackToTheMap) {
+  Frame duel;
+  const kvtest::RunResult r = play([&] {
+    reachTheTitle();
+    ASSERT_EQ(tapTo(300, 387), "velmarch_Start");
+    ASSERT_EQ(tapTo(300, 635), "velmarch_Duel");
+    // The first duel stands at design point (70, 290) of the 402 x 480 map: map pixel (149, 619).
+    click(149, 619);
+    settle();
+    ASSERT_EQ(tapTo(530, 68), "velmarch_Game");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    duel = grab(window);
+    ASSERT_EQ(back(), "velmarch_Pause");
+    ASSERT_EQ(tapTo(300, 680), "velmarch_Duel") << "quitting a duel goes back to the duel map";
+    leaveThroughTheStart();
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(duel.w, 600);
+  // The duel's field: its hexagonal cells of grass.
+  int grass = 0;
+  for (uint32_t p : duel.px) grass += ((p >> 8) & 0xFF) > 0x90 && (p >> 16) < 0x90 && (p & 0xFF) < 0x70;
+  EXPECT_GT(grass, 20000);
+  const Bytes saved = slot(1);
+  ASSERT_EQ(saved.size(), SLOT_SIZE);
+  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), slotBody(100, 100)) << "a duel changes no story progress";
 }
 
 }  // namespace
