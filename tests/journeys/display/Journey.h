@@ -1,0 +1,342 @@
+#pragma once
+// A player's journey through the game in a real X window: the executable is started with the
+// virtual clock and a trace that counts frames; the pointer and keys go through the X server
+// (xdotool), each step waits on the trace (a screen entered, frames gone by), frames are read
+// back from the window and probed by colour, and the save slots are compared byte for byte.
+//
+// A journey is a list of steps:
+//   see(name)           the next screen entered is `name`; waits until its fade-in is over
+//   tap(x, y)           press and release of the left button at window pixel (x, y)
+//   key(name)           an X key name (Escape, Return, ...), pressed and released
+//   frames(n)           n frames go by
+//   probe(x, y, test)   the window's pixel at (x, y) passes the test
+//   area(x, y, w, h, test, n)   at least n pixels of that area pass it
+//   shot(file)          the window as a PNG file in the run's folder (and in KV_SHOTS_DIR)
+//   quits()             the program ends by itself, with status 0
+// A journey that does not end by itself is asked to exit (SIGTERM, which saves) after its steps.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/CapturedFrame.h"
+#include "support/RunProgram.h"
+#include "journeys/Saves.h"
+#include "support/SolidPng.h"
+
+namespace journey {
+
+using Pixel = std::function<bool(uint32_t)>;
+
+// The fade between two screens lasts this many frames; input before its end is dropped.
+constexpr int FADE_FRAMES = 10;
+// No wait of a step lasts longer (the sanitizer build runs the game several times slower).
+constexpr int STEP_TIMEOUT_MS = 60000;
+
+struct Step {
+  enum Kind { See, Tap, Key, Frames, Probe, Shot, Quits } kind;
+  std::string text;
+  int x = 0, y = 0;
+  Pixel test;
+  std::string what;  // the probe's meaning, for its failure message
+  int w = 1, h = 1, atLeast = 1;  // a probe's area and how many of its pixels must pass
+};
+
+inline Step step(Step::Kind kind, const std::string& text = "", int x = 0, int y = 0) {
+  Step s{kind, text, x, y, nullptr, ""};
+  return s;
+}
+inline Step see(const std::string& screen) { return step(Step::See, screen); }
+inline Step tap(int x, int y) { return step(Step::Tap, "", x, y); }
+inline Step key(const std::string& name) { return step(Step::Key, name); }
+inline Step frames(int n) { return step(Step::Frames, "", n); }
+inline Step probe(int x, int y, Pixel test, const std::string& what) {
+  Step s = step(Step::Probe, "", x, y);
+  s.test = std::move(test);
+  s.what = what;
+  return s;
+}
+// At least `atLeast` pixels of the w x h area at (x, y) pass the test.
+inline Step area(int x, int y, int w, int h, Pixel test, int atLeast, const std::string& what) {
+  Step s = probe(x, y, std::move(test), what);
+  s.w = w;
+  s.h = h;
+  s.atLeast = atLeast;
+  return s;
+}
+inline Step shot(const std::string& file) { return step(Step::Shot, file); }
+inline Step quits() { return step(Step::Quits); }
+
+// Colour tests.
+inline Pixel exactly(uint32_t rgb) {
+  return [rgb](uint32_t p) { return p == rgb; };
+}
+inline Pixel near(uint32_t rgb, int tolerance = 24) {
+  return [rgb, tolerance](uint32_t p) {
+    for (int s = 0; s < 24; s += 8) {
+      const int d = static_cast<int>((p >> s) & 0xFF) - static_cast<int>((rgb >> s) & 0xFF);
+      if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+  };
+}
+inline Pixel differs(uint32_t rgb) {
+  return [rgb](uint32_t p) { return p != rgb; };
+}
+
+// The trace the program writes: "<frame> <kind> <details>" lines, read as they come.
+class Trace {
+ public:
+  struct Line {
+    long frame;
+    std::string kind, details;
+  };
+  explicit Trace(std::string path) : path_(std::move(path)) {}
+
+  void read() {
+    std::ifstream in(path_);
+    in.seekg(static_cast<std::streamoff>(offset_));
+    for (std::string l; in.good() && std::getline(in, l);) {
+      if (in.eof()) break;  // a line still being written
+      offset_ += l.size() + 1;
+      std::istringstream words(l);
+      Line line;
+      words >> line.frame >> line.kind;
+      std::getline(words, line.details);
+      if (!line.details.empty() && line.details[0] == ' ') line.details.erase(0, 1);
+      if (line.kind == "frame") {
+        lastFrame_ = line.frame;
+      } else {
+        lines_.push_back(line);
+      }
+    }
+  }
+  long lastFrame() const { return lastFrame_; }
+  std::vector<Line> of(const std::string& kind) const {
+    std::vector<Line> found;
+    for (const Line& l : lines_) {
+      if (l.kind == kind) found.push_back(l);
+    }
+    return found;
+  }
+  std::vector<std::string> screens() const {
+    std::vector<std::string> names;
+    for (const Line& l : of("screen")) names.push_back(l.details);
+    return names;
+  }
+
+ private:
+  std::string path_;
+  size_t offset_ = 0;
+  long lastFrame_ = -1;
+  std::vector<Line> lines_;
+};
+
+// Runs a tool (xdotool) to its end; true when it succeeded.
+inline bool tool(const std::vector<std::string>& args, std::string* out = nullptr) {
+  kvtest::TempDir dir;
+  const kvtest::RunResult r = kvtest::runProgram(args[0], {args.begin() + 1, args.end()}, {}, dir.file("out.txt"));
+  if (out) *out = r.out;
+  return r.exitCode == 0;
+}
+
+// The window's pixels as the X server holds them.
+inline kvtest::Frame grab(unsigned long window) {
+  kvtest::Frame f;
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return f;
+  XWindowAttributes a;
+  if (XGetWindowAttributes(x, window, &a)) {
+    if (XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                  AllPlanes, ZPixmap)) {
+      f.w = a.width;
+      f.h = a.height;
+      f.px.reserve(static_cast<size_t>(f.w) * static_cast<size_t>(f.h));
+      for (int y = 0; y < f.h; ++y) {
+        for (int xx = 0; xx < f.w; ++xx) f.px.push_back(static_cast<uint32_t>(XGetPixel(image, xx, y)) & 0xFFFFFFu);
+      }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(x);
+  return f;
+}
+
+inline bool writePng(const kvtest::Frame& f, const std::string& path) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(f.px.size() * 3);
+  for (uint32_t p : f.px) rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
+  return stbi_write_png(path.c_str(), f.w, f.h, 3, rgb.data(), f.w * 3) != 0;
+}
+
+// One player's folder (the sandbox, its saves and settings) for one or more launches.
+class Player {
+ public:
+  Player() {
+    std::filesystem::create_directories(dir.file("sandbox/app/native"));
+    std::filesystem::create_directories(dir.file("sandbox/data"));
+    std::filesystem::create_directory_symlink(KV_BINARY_DIR "/app/native/assets", dir.file("sandbox/app/native/assets"));
+  }
+
+  Bytes slot(int n) const {
+    std::ifstream in(dir.file("sandbox/data/save" + std::to_string(n)), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void putSettings(const std::string& text) const { dir.write("sandbox/data/settings", text); }
+
+  // Starts the game in a window, plays the steps, and waits for its end. The trace of the run
+  // stays readable afterwards through trace().
+  kvtest::RunResult play(const std::vector<Step>& steps, const std::map<std::string, std::string>& extra = {}) {
+    ++launches_;
+    const std::string tracePath = dir.file("trace" + std::to_string(launches_) + ".txt");
+    trace_ = std::make_unique<Trace>(tracePath);
+    std::map<std::string, std::string> env = {
+        {"KV_HEADLESS", ""},
+        {"KV_SCRIPT", ""},
+        {"KV_INPUT", ""},
+        {"KV_CLOCK", "virtual:1700000000000:33"},
+        {"KV_FPS", "60"},
+        {"KV_TRACE", tracePath},
+        {"KV_TRACE_FRAMES", "1"},
+        {"KV_OUT_DIR", dir.path()},
+        {"KV_SANDBOX", dir.file("sandbox")},
+        {"KV_AUDIO", "none"},
+        {"KV_NET_GUARD", "1"},
+        {"KV_INVOKE", "log"},
+        {"KV_DISPLAY_SIZE", ""},
+        {"KV_FAIL", ""},
+        {"KV_MAX_FRAMES", ""},
+        {"HOME", dir.path()},
+        {"XDG_CACHE_HOME", dir.path()},
+        {"MESA_SHADER_CACHE_DISABLE", "true"},
+        {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
+    };
+    for (const auto& [k, v] : extra) env[k] = v;
+    return kvtest::runProgram(KV_BINARY_DIR "/app/velmarch", {}, env, dir.file("out" + std::to_string(launches_) + ".txt"),
+                              [&](pid_t pid) { walk(pid, steps); });
+  }
+
+  const Trace& trace() const { return *trace_; }
+  kvtest::TempDir dir;
+
+ private:
+  // Waits (bounded) until the condition holds, reading the trace as it grows.
+  bool waitUntil(const std::function<bool()>& done, pid_t pid) {
+    for (int waited = 0; waited < STEP_TIMEOUT_MS; waited += 5) {
+      trace_->read();
+      if (done()) return true;
+      if (ended(pid)) {
+        trace_->read();
+        return done();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  bool waitFrames(int n, pid_t pid) {
+    trace_->read();
+    const long until = trace_->lastFrame() + n;
+    return waitUntil([&] { return trace_->lastFrame() >= until; }, pid);
+  }
+  // True once the program has exited (it is not reaped here).
+  static bool ended(pid_t pid) {
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+  }
+  std::string xdotool() const { return "/usr/bin/xdotool"; }
+
+  void walk(pid_t pid, const std::vector<Step>& steps) {
+    // The window exists before the first frame.
+    ASSERT_TRUE(waitFrames(1, pid)) << "no frame";
+    std::string window;
+    ASSERT_TRUE(waitUntil([&] {
+      std::string out;
+      if (!tool({xdotool(), "search", "--pid", std::to_string(pid)}, &out) || out.empty()) return false;
+      window = out.substr(0, out.find('\n'));
+      return true;
+    }, pid)) << "no window";
+    const unsigned long id = std::stoul(window);
+    size_t screensSeen = 0;
+    bool quit = false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& s = steps[i];
+      SCOPED_TRACE("step " + std::to_string(i) + " " + s.text);
+      switch (s.kind) {
+        case Step::See: {
+          const size_t n = ++screensSeen;
+          ASSERT_TRUE(waitUntil([&] { return trace_->of("screen").size() >= n; }, pid)) << "no screen " << s.text;
+          const Trace::Line entered = trace_->of("screen")[n - 1];
+          ASSERT_EQ(entered.details, s.text);
+          ASSERT_TRUE(waitUntil([&] { return trace_->lastFrame() >= entered.frame + FADE_FRAMES + 3; }, pid));
+          break;
+        }
+        case Step::Tap:
+          ASSERT_TRUE(tool({xdotool(), "mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
+          ASSERT_TRUE(tool({xdotool(), "mousedown", "--window", window, "1"}));
+          ASSERT_TRUE(waitFrames(3, pid));
+          ASSERT_TRUE(tool({xdotool(), "mouseup", "--window", window, "1"}));
+          ASSERT_TRUE(waitFrames(3, pid));
+          break;
+        case Step::Key:
+          ASSERT_TRUE(tool({xdotool(), "key", "--window", window, s.text}));
+          if (i + 1 < steps.size() && steps[i + 1].kind != Step::Quits) {
+            ASSERT_TRUE(waitFrames(3, pid));
+          }
+          break;
+        case Step::Frames: ASSERT_TRUE(waitFrames(s.x, pid)); break;
+        case Step::Probe: {
+          const kvtest::Frame f = grab(id);
+          ASSERT_GE(f.w, s.x + s.w);
+          ASSERT_GE(f.h, s.y + s.h);
+          int passed = 0;
+          for (int y = s.y; y < s.y + s.h; ++y) {
+            for (int x = s.x; x < s.x + s.w; ++x) passed += s.test(f.at(x, y));
+          }
+          EXPECT_GE(passed, s.atLeast) << s.what << " at (" << s.x << ", " << s.y << ") " << s.w << " x " << s.h
+                                       << ", first pixel " << std::hex << f.at(s.x, s.y);
+          break;
+        }
+        case Step::Shot: {
+          const kvtest::Frame f = grab(id);
+          ASSERT_GT(f.w, 0);
+          EXPECT_TRUE(writePng(f, dir.file(s.text)));
+          if (const char* shots = std::getenv("KV_SHOTS_DIR"); shots && *shots) {
+            EXPECT_TRUE(writePng(f, std::string(shots) + "/" + s.text));
+          }
+          break;
+        }
+        case Step::Quits:
+          EXPECT_TRUE(waitUntil([&] { return ended(pid); }, pid)) << "the program did not end";
+          quit = true;
+          break;
+      }
+      if (::testing::Test::HasFatalFailure()) break;
+    }
+    trace_->read();
+    if (!quit || !ended(pid)) {
+      // SIGTERM is the program's exit; a program stuck past that is killed.
+      if (!ended(pid)) kill(pid, SIGTERM);
+      if (!waitUntil([&] { return ended(pid); }, pid)) kill(pid, SIGKILL);
+    }
+  }
+
+  int launches_ = 0;
+  std::unique_ptr<Trace> trace_;
+};
+
+}  // namespace journey
