@@ -5,7 +5,7 @@
 // entries are centred at x 300: the title's at y 387 (play), 472 (options), 556 (leaderboard),
 // 641 (link), 726 (about); the start screen's at 478 (story), 556 (tutorial), 635 (duel); the
 // pause's at 433 (continue), 515 (restart), 598 (options), 680 (quit). The options' bars run from
-// x 100 to 500 at y 202 (music) and 344 (effects); every screen's back button is at (44, 44).
+// x 230 to 370 at y 206 (music) and 356 (effects); every screen's back button is at (44, 44).
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,10 @@ using namespace journey;
 
 bool menuText(uint32_t p) { return (p >> 16) > 0x90 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) < 0x40; }
 bool playerRow(uint32_t p) { return (p >> 8 & 0xFF) > 0xC0 && (p >> 16) < 0x60 && (p & 0xFF) < 0x60; }
-constexpr uint32_t BAR_FULL = 0xF0C040;
+// The volume bars: full is bright gold, empty a dimmed copy.
+constexpr int BAR_LEFT = 230, BAR_RIGHT = 370, MUSIC_Y = 206, EFFECTS_Y = 356;
+bool barFull(uint32_t p) { return (p >> 16) > 0xC0 && (p >> 8 & 0xFF) > 0x90 && (p & 0xFF) < 0x60; }
+bool barEmpty(uint32_t p) { return (p >> 16) > 0x60 && (p >> 16) < 0xA0 && (p & 0xFF) < 0x60; }
 
 // The menu entry at row y is drawn in full (not under a fade).
 Step entry(int y, const std::string& name) { return area(150, y - 20, 300, 40, menuText, 200, name); }
@@ -42,6 +45,7 @@ struct Journey {
   std::vector<Step> steps;
   Bytes slot1;  // the body of save slot 1 afterwards
 };
+void PrintTo(const Journey& j, std::ostream* out) { *out << j.name; }
 
 class Journeys : public ::testing::TestWithParam<Journey> {
  protected:
@@ -82,7 +86,7 @@ const Journey JOURNEYS[] = {
      join({{see("velmarch_Title"), tap(300, 387), see("velmarch_Start"), tap(300, 556),
             see("velmarch_StagePlaceholder Stage"), key("Escape"), see("velmarch_Pause"), tap(300, 515),
             see("velmarch_StagePlaceholder Stage"), key("Escape"), see("velmarch_Pause"), tap(300, 598),
-            see("velmarch_Options"), probe(300, 202, exactly(BAR_FULL), "the music bar, full"), tap(44, 44),
+            see("velmarch_Options"), probe(300, MUSIC_Y, barFull, "the music bar, full"), tap(44, 44),
             see("velmarch_Pause")},
            pauseShown(),
            {tap(300, 433), see("velmarch_StagePlaceholder Stage"), key("Escape"), see("velmarch_Pause"),
@@ -93,29 +97,33 @@ const Journey JOURNEYS[] = {
 INSTANTIATE_TEST_SUITE_P(Display, Journeys, ::testing::ValuesIn(JOURNEYS),
                          [](const ::testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
 
-// The volumes set on the options screen are heard at once, kept in the save and shown again by
-// the next launch, which keeps them when it saves in turn.
+// The volumes set on the options screen are kept in the save and shown again by the next launch,
+// which keeps them when it saves in turn.
 TEST(VolumeJourney, TheVolumesSetInTheOptionsAreKeptAcrossARelaunch) {
   if (!std::getenv("DISPLAY") || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no X server or xdotool";
   Player player;
   const kvtest::RunResult first = player.play(
-      {see("velmarch_Title"), tap(300, 472), see("velmarch_Options"), tap(100, 202), tap(300, 344),
-       probe(120, 344, exactly(BAR_FULL), "the effects bar's left part, full"),
-       probe(480, 344, differs(BAR_FULL), "the effects bar's right part, empty"),
-       probe(300, 202, differs(BAR_FULL), "the music bar, empty"), key("Escape"), see("velmarch_Title"),
-       key("Escape"), quits()});
+      {see("velmarch_Title"), tap(300, 472), see("velmarch_Options"), probe(300, MUSIC_Y, barFull, "the music bar, full"),
+       tap(100, MUSIC_Y), tap(300, EFFECTS_Y), probe(300, MUSIC_Y, barEmpty, "the music bar, empty"),
+       probe(BAR_LEFT + 20, EFFECTS_Y, barFull, "the effects bar's left part, full"),
+       probe(BAR_RIGHT - 10, EFFECTS_Y, barEmpty, "the effects bar's right end, empty"), shot("set.png"),
+       key("Escape"), see("velmarch_Title"), key("Escape"), quits()});
   ASSERT_EQ(first.exitCode, 0) << first.out;
   const Bytes saved = slotFile(freshBody(0, 60));
   ASSERT_EQ(player.slot(1), saved);
 
   const kvtest::RunResult second = player.play(
-      {see("velmarch_Title"), tap(300, 472), see("velmarch_Options"),
-       probe(300, 202, differs(BAR_FULL), "the music bar, still empty"),
-       probe(120, 344, exactly(BAR_FULL), "the effects bar's left part, still full"),
-       probe(480, 344, differs(BAR_FULL), "the effects bar's right part, still empty"), tap(44, 44),
+      {see("velmarch_Title"), tap(300, 472), see("velmarch_Options"), shot("again.png"), tap(44, 44),
        see("velmarch_Title"), key("Escape"), quits()});
   ASSERT_EQ(second.exitCode, 0) << second.out;
   EXPECT_EQ(player.slot(1), saved);
+  // Both bars as the first launch left them, pixel for pixel.
+  const kvtest::Frame set = kvtest::loadFrame(player.dir.file("set.png")), again = kvtest::loadFrame(player.dir.file("again.png"));
+  ASSERT_EQ(set.w, 600);
+  ASSERT_EQ(again.w, 600);
+  for (int y : {MUSIC_Y, EFFECTS_Y}) {
+    for (int x = BAR_LEFT; x <= BAR_RIGHT; ++x) ASSERT_EQ(again.at(x, y), set.at(x, y)) << x << ", " << y;
+  }
 }
 
 // The title's news button and the leaderboard against the stand-in web service on loopback,
