@@ -10,7 +10,7 @@
 //   key(name)           an X key name (Escape, Return, ...), pressed and released
 //   frames(n)           n frames go by
 //   probe(x, y, test)   the window's pixel at (x, y) passes the test
-//   area(x, y, w, h, test, n)   at least n pixels of that area pass it
+//   area(x, y, w, h, test, n)   at least n pixels of that area pass it; none(...) no pixel does
 //   shot(file)          the window as a PNG file in the run's folder (and in KV_SHOTS_DIR)
 //   quits()             the program ends by itself, with status 0
 // A journey that does not end by itself is asked to exit (SIGTERM, which saves) after its steps.
@@ -54,7 +54,7 @@ struct Step {
   int x = 0, y = 0;
   Pixel test;
   std::string what;  // the probe's meaning, for its failure message
-  int w = 1, h = 1, atLeast = 1;  // a probe's area and how many of its pixels must pass
+  int w = 1, h = 1, atLeast = 1, atMost = -1;  // a probe's area and how many of its pixels may pass
 };
 
 inline Step step(Step::Kind kind, const std::string& text = "", int x = 0, int y = 0) {
@@ -77,6 +77,12 @@ inline Step area(int x, int y, int w, int h, Pixel test, int atLeast, const std:
   s.w = w;
   s.h = h;
   s.atLeast = atLeast;
+  return s;
+}
+// No pixel of the area passes the test.
+inline Step none(int x, int y, int w, int h, Pixel test, const std::string& what) {
+  Step s = area(x, y, w, h, std::move(test), 0, what);
+  s.atMost = 0;
   return s;
 }
 inline Step shot(const std::string& file) { return step(Step::Shot, file); }
@@ -309,6 +315,9 @@ class Player {
           }
           EXPECT_GE(passed, s.atLeast) << s.what << " at (" << s.x << ", " << s.y << ") " << s.w << " x " << s.h
                                        << ", first pixel " << std::hex << f.at(s.x, s.y);
+          if (s.atMost >= 0) {
+            EXPECT_LE(passed, s.atMost) << s.what;
+          }
           break;
         }
         case Step::Shot: {

@@ -22,6 +22,7 @@ namespace {
 using namespace journey;
 
 bool menuText(uint32_t p) { return (p >> 16) > 0x90 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) < 0x40; }
+bool blueFrame(uint32_t p) { return (p & 0xFF) > 0xF4 && (p >> 16) < 0xC0 && (p >> 8 & 0xFF) > 0x60; }
 bool playerRow(uint32_t p) { return (p >> 8 & 0xFF) > 0xC0 && (p >> 16) < 0x60 && (p & 0xFF) < 0x60; }
 // The volume bars: full is bright gold, empty a dimmed copy.
 constexpr int BAR_LEFT = 230, BAR_RIGHT = 370, MUSIC_Y = 206, EFFECTS_Y = 356;
@@ -75,21 +76,44 @@ TEST_P(Journeys, Plays) {
 const Journey JOURNEYS[] = {
     {"BackOnTheTitleQuitsAndSaves",
      join({{see("velmarch_Title")}, titleShown(), {shot("title.png"), key("Escape"), quits()}}), freshBody()},
+    {"StoryStageThenBackToTheMapAndTheTitle",
+     join({{see("velmarch_Title"), tap(300, 387), see("velmarch_Start"), tap(300, 478), see("velmarch_Story"),
+            tap(256, 528), frames(30), tap(550, 40), see("velmarch_Game"), frames(90),
+            key("Escape"), see("velmarch_Pause")},
+           pauseShown(),
+           {tap(300, 680), see("velmarch_Story"), key("Escape"), see("velmarch_Start"), key("Escape"),
+            see("velmarch_Title"), key("Escape"), quits()}}),
+     freshBody()},
+    {"DuelStageThenBackToTheDuelMap",
+     join({{see("velmarch_Title"), tap(300, 387), see("velmarch_Start"), tap(300, 635), see("velmarch_Duel"),
+            tap(149, 619), frames(30), tap(550, 40), see("velmarch_Game"), frames(90), key("Escape"), see("velmarch_Pause"), tap(300, 680), see("velmarch_Duel"), key("Escape"),
+            see("velmarch_Start"), key("Escape"), see("velmarch_Title"), key("Escape"), quits()}}),
+     freshBody()},
+    {"TutorialFirstMoveThenPauseAndQuit",
+     join({{see("velmarch_Title"), tap(300, 387), see("velmarch_Start"), tap(300, 556), see("velmarch_Game"),
+            frames(20), tap(300, 500), frames(20), tap(300, 500), frames(20), tap(300, 500), frames(30),
+            none(230, 130, 160, 125, blueFrame, "an empty cell"), tap(91, 948), tap(308, 190), frames(5),
+            area(230, 130, 160, 125, blueFrame, 100, "the card set on the cell, in its frame"),
+            none(100, 0, 180, 70, near(0xFF4B3D), "nothing of the computer's yet"), tap(570, 30), frames(160),
+            probe(240, 190, near(0x3D7BFF, 16), "the card placed, in the player's blue"),
+            area(100, 0, 180, 70, near(0xFF4B3D), 50, "the computer's answer, in red"), shot("stage.png"), key("Escape"), see("velmarch_Pause"), tap(300, 680), see("velmarch_Start"),
+            key("Escape"), see("velmarch_Title"), key("Escape"), quits()}}),
+     freshBody()},
     {"TitleStartStageAndBackToTheTitle",
      join({{see("velmarch_Title")}, titleShown(),
            {tap(300, 387), see("velmarch_Start"), entry(478, "story"), entry(635, "duel"), tap(300, 556),
-            see("velmarch_StagePlaceholder Stage"), key("Escape"), see("velmarch_Pause")},
+            see("velmarch_Game"), key("Escape"), see("velmarch_Pause")},
            pauseShown(),
            {tap(300, 680), see("velmarch_Start"), tap(44, 44), see("velmarch_Title"), key("Escape"), quits()}}),
      freshBody()},
     {"PauseRestartsOpensTheOptionsContinuesAndQuits",
      join({{see("velmarch_Title"), tap(300, 387), see("velmarch_Start"), tap(300, 556),
-            see("velmarch_StagePlaceholder Stage"), key("Escape"), see("velmarch_Pause"), tap(300, 515),
-            see("velmarch_StagePlaceholder Stage"), key("Escape"), see("velmarch_Pause"), tap(300, 598),
+            see("velmarch_Game"), key("Escape"), see("velmarch_Pause"), tap(300, 515),
+            see("velmarch_Game"), key("Escape"), see("velmarch_Pause"), tap(300, 598),
             see("velmarch_Options"), probe(300, MUSIC_Y, barFull, "the music bar, full"), tap(44, 44),
             see("velmarch_Pause")},
            pauseShown(),
-           {tap(300, 433), see("velmarch_StagePlaceholder Stage"), key("Escape"), see("velmarch_Pause"),
+           {tap(300, 433), see("velmarch_Game"), key("Escape"), see("velmarch_Pause"),
             tap(300, 680), see("velmarch_Start"), key("Escape"), see("velmarch_Title"), key("Escape"), quits()}}),
      freshBody()},
 };
