@@ -1,5 +1,5 @@
 #pragma once
-// A player's journey through the game in a real X window: the executable is started with the
+// A player's journey through the game in a real X window (on an X server of its own): the executable is started with the
 // virtual clock and a trace that counts frames; the pointer and keys go through the X server
 // (xdotool), each step waits on the trace (a screen entered, frames gone by), frames are read
 // back from the window and probed by colour, and the save slots are compared byte for byte.
@@ -11,6 +11,7 @@
 //   frames(n)           n frames go by
 //   probe(x, y, test)   the window's pixel at (x, y) passes the test
 //   area(x, y, w, h, test, n)   at least n pixels of that area pass it; none(...) no pixel does
+//   until(probe)        waits until the probe passes (what the network brings comes in its time)
 //   shot(file)          the window as a PNG file in the run's folder (and in KV_SHOTS_DIR)
 //   quits()             the program ends by itself, with status 0
 // A journey that does not end by itself is asked to exit (SIGTERM, which saves) after its steps.
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,11 +47,13 @@ using Pixel = std::function<bool(uint32_t)>;
 
 // The fade between two screens lasts this many frames; input before its end is dropped.
 constexpr int FADE_FRAMES = 10;
-// No wait of a step lasts longer (the sanitizer build runs the game several times slower).
-constexpr int STEP_TIMEOUT_MS = 60000;
+// No wait of a step lasts longer (the sanitizer build runs the game several times slower), and
+// no launch's steps take longer in all.
+constexpr int STEP_TIMEOUT_MS = 30000;
+constexpr int LAUNCH_TIMEOUT_MS = 120000;
 
 struct Step {
-  enum Kind { See, Tap, Key, Frames, Probe, Shot, Quits } kind;
+  enum Kind { See, Tap, Key, Frames, Probe, Until, Shot, Quits } kind;
   std::string text;
   int x = 0, y = 0;
   Pixel test;
@@ -84,6 +88,11 @@ inline Step none(int x, int y, int w, int h, Pixel test, const std::string& what
   Step s = area(x, y, w, h, std::move(test), 0, what);
   s.atMost = 0;
   return s;
+}
+// Waits (bounded) until the probe passes: for what comes over the network, in its own time.
+inline Step until(Step probe) {
+  probe.kind = Step::Until;
+  return probe;
 }
 inline Step shot(const std::string& file) { return step(Step::Shot, file); }
 inline Step quits() { return step(Step::Quits); }
@@ -154,17 +163,18 @@ class Trace {
 };
 
 // Runs a tool (xdotool) to its end; true when it succeeded.
-inline bool tool(const std::vector<std::string>& args, std::string* out = nullptr) {
+inline bool tool(const std::string& display, const std::vector<std::string>& args, std::string* out = nullptr) {
   kvtest::TempDir dir;
-  const kvtest::RunResult r = kvtest::runProgram(args[0], {args.begin() + 1, args.end()}, {}, dir.file("out.txt"));
+  const kvtest::RunResult r =
+      kvtest::runProgram(args[0], {args.begin() + 1, args.end()}, {{"DISPLAY", display}}, dir.file("out.txt"));
   if (out) *out = r.out;
   return r.exitCode == 0;
 }
 
 // The window's pixels as the X server holds them.
-inline kvtest::Frame grab(unsigned long window) {
+inline kvtest::Frame grab(const std::string& display, unsigned long window) {
   kvtest::Frame f;
-  Display* x = XOpenDisplay(nullptr);
+  Display* x = XOpenDisplay(display.c_str());
   if (!x) return f;
   XWindowAttributes a;
   if (XGetWindowAttributes(x, window, &a)) {
@@ -190,6 +200,44 @@ inline bool writePng(const kvtest::Frame& f, const std::string& path) {
   return stbi_write_png(path.c_str(), f.w, f.h, 3, rgb.data(), f.w * 3) != 0;
 }
 
+// An X server of the journey's own (Xvfb): journeys in parallel would otherwise share one pointer
+// and stack their windows on each other.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1280x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  // ":N", or empty when the server did not start.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
 // One player's folder (the sandbox, its saves and settings) for one or more launches.
 class Player {
  public:
@@ -198,6 +246,9 @@ class Player {
     std::filesystem::create_directories(dir.file("sandbox/data"));
     std::filesystem::create_directory_symlink(KV_BINARY_DIR "/app/native/assets", dir.file("sandbox/app/native/assets"));
   }
+
+  // False when there is no X server to play on.
+  bool ready() const { return !x_.display().empty(); }
 
   Bytes slot(int n) const {
     std::ifstream in(dir.file("sandbox/data/save" + std::to_string(n)), std::ios::binary);
@@ -212,6 +263,7 @@ class Player {
     const std::string tracePath = dir.file("trace" + std::to_string(launches_) + ".txt");
     trace_ = std::make_unique<Trace>(tracePath);
     std::map<std::string, std::string> env = {
+        {"DISPLAY", x_.display()},
         {"KV_HEADLESS", ""},
         {"KV_SCRIPT", ""},
         {"KV_INPUT", ""},
@@ -243,7 +295,9 @@ class Player {
  private:
   // Waits (bounded) until the condition holds, reading the trace as it grows.
   bool waitUntil(const std::function<bool()>& done, pid_t pid) {
-    for (int waited = 0; waited < STEP_TIMEOUT_MS; waited += 5) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
+    const int limit = static_cast<int>(std::max<long long>(0, std::min<long long>(STEP_TIMEOUT_MS, left)));
+    for (int waited = 0; waited < limit; waited += 5) {
       trace_->read();
       if (done()) return true;
       if (ended(pid)) {
@@ -265,14 +319,23 @@ class Player {
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
   }
   std::string xdotool() const { return "/usr/bin/xdotool"; }
+  // How many pixels of the probe's area pass its test.
+  static int passing(const kvtest::Frame& f, const Step& s) {
+    int passed = 0;
+    for (int y = s.y; y < s.y + s.h; ++y) {
+      for (int x = s.x; x < s.x + s.w; ++x) passed += s.test(f.at(x, y));
+    }
+    return passed;
+  }
 
   void walk(pid_t pid, const std::vector<Step>& steps) {
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(LAUNCH_TIMEOUT_MS);
     // The window exists before the first frame.
     ASSERT_TRUE(waitFrames(1, pid)) << "no frame";
     std::string window;
     ASSERT_TRUE(waitUntil([&] {
       std::string out;
-      if (!tool({xdotool(), "search", "--pid", std::to_string(pid)}, &out) || out.empty()) return false;
+      if (!tool(x_.display(), {xdotool(), "search", "--pid", std::to_string(pid)}, &out) || out.empty()) return false;
       window = out.substr(0, out.find('\n'));
       return true;
     }, pid)) << "no window";
@@ -292,27 +355,24 @@ class Player {
           break;
         }
         case Step::Tap:
-          ASSERT_TRUE(tool({xdotool(), "mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
-          ASSERT_TRUE(tool({xdotool(), "mousedown", "--window", window, "1"}));
+          ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
+          ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousedown", "--window", window, "1"}));
           ASSERT_TRUE(waitFrames(3, pid));
-          ASSERT_TRUE(tool({xdotool(), "mouseup", "--window", window, "1"}));
+          ASSERT_TRUE(tool(x_.display(), {xdotool(), "mouseup", "--window", window, "1"}));
           ASSERT_TRUE(waitFrames(3, pid));
           break;
         case Step::Key:
-          ASSERT_TRUE(tool({xdotool(), "key", "--window", window, s.text}));
+          ASSERT_TRUE(tool(x_.display(), {xdotool(), "key", "--window", window, s.text}));
           if (i + 1 < steps.size() && steps[i + 1].kind != Step::Quits) {
             ASSERT_TRUE(waitFrames(3, pid));
           }
           break;
         case Step::Frames: ASSERT_TRUE(waitFrames(s.x, pid)); break;
         case Step::Probe: {
-          const kvtest::Frame f = grab(id);
+          const kvtest::Frame f = grab(x_.display(), id);
           ASSERT_GE(f.w, s.x + s.w);
           ASSERT_GE(f.h, s.y + s.h);
-          int passed = 0;
-          for (int y = s.y; y < s.y + s.h; ++y) {
-            for (int x = s.x; x < s.x + s.w; ++x) passed += s.test(f.at(x, y));
-          }
+          const int passed = passing(f, s);
           EXPECT_GE(passed, s.atLeast) << s.what << " at (" << s.x << ", " << s.y << ") " << s.w << " x " << s.h
                                        << ", first pixel " << std::hex << f.at(s.x, s.y);
           if (s.atMost >= 0) {
@@ -320,8 +380,16 @@ class Player {
           }
           break;
         }
+        case Step::Until: {
+          const bool shown = waitUntil([&] {
+            const kvtest::Frame f = grab(x_.display(), id);
+            return f.w >= s.x + s.w && f.h >= s.y + s.h && passing(f, s) >= s.atLeast;
+          }, pid);
+          EXPECT_TRUE(shown) << s.what << " never showed";
+          break;
+        }
         case Step::Shot: {
-          const kvtest::Frame f = grab(id);
+          const kvtest::Frame f = grab(x_.display(), id);
           ASSERT_GT(f.w, 0);
           EXPECT_TRUE(writePng(f, dir.file(s.text)));
           if (const char* shots = std::getenv("KV_SHOTS_DIR"); shots && *shots) {
@@ -340,10 +408,13 @@ class Player {
     if (!quit || !ended(pid)) {
       // SIGTERM is the program's exit; a program stuck past that is killed.
       if (!ended(pid)) kill(pid, SIGTERM);
+      deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_TIMEOUT_MS);
       if (!waitUntil([&] { return ended(pid); }, pid)) kill(pid, SIGKILL);
     }
   }
 
+  XServer x_;
+  std::chrono::steady_clock::time_point deadline_;
   int launches_ = 0;
   std::unique_ptr<Trace> trace_;
 };

@@ -23,6 +23,7 @@ using namespace journey;
 
 bool menuText(uint32_t p) { return (p >> 16) > 0x90 && ((p >> 8) & 0xFF) > 0xD0 && (p & 0xFF) < 0x40; }
 bool blueFrame(uint32_t p) { return (p & 0xFF) > 0xF4 && (p >> 16) < 0xC0 && (p >> 8 & 0xFF) > 0x60; }
+bool newsButton(uint32_t p) { return (p & 0xFF) > 0xA0 && (p >> 16) * 10 < (p & 0xFF) * 6; }
 bool playerRow(uint32_t p) { return (p >> 8 & 0xFF) > 0xC0 && (p >> 16) < 0x60 && (p & 0xFF) < 0x60; }
 // The volume bars: full is bright gold, empty a dimmed copy.
 constexpr int BAR_LEFT = 230, BAR_RIGHT = 370, MUSIC_Y = 206, EFFECTS_Y = 356;
@@ -51,8 +52,7 @@ void PrintTo(const Journey& j, std::ostream* out) { *out << j.name; }
 class Journeys : public ::testing::TestWithParam<Journey> {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY is not set)";
-    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
   }
 };
 
@@ -67,6 +67,7 @@ std::vector<std::string> screensOf(const std::vector<Step>& steps) {
 
 TEST_P(Journeys, Plays) {
   Player player;
+  ASSERT_TRUE(player.ready()) << "no X server";
   const kvtest::RunResult r = player.play(GetParam().steps);
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(player.trace().screens(), screensOf(GetParam().steps));
@@ -124,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Display, Journeys, ::testing::ValuesIn(JOURNEYS),
 // The volumes set on the options screen are kept in the save and shown again by the next launch,
 // which keeps them when it saves in turn.
 TEST(VolumeJourney, TheVolumesSetInTheOptionsAreKeptAcrossARelaunch) {
-  if (!std::getenv("DISPLAY") || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no X server or xdotool";
+  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
   Player player;
+  ASSERT_TRUE(player.ready()) << "no X server";
   const kvtest::RunResult first = player.play(
       {see("velmarch_Title"), tap(300, 472), see("velmarch_Options"), probe(300, MUSIC_Y, barFull, "the music bar, full"),
        tap(100, MUSIC_Y), tap(300, EFFECTS_Y), probe(300, MUSIC_Y, barEmpty, "the music bar, empty"),
@@ -156,7 +158,7 @@ constexpr uint8_t ICON[3] = {0x20, 0x50, 0xFF};
 bool icon(uint32_t p) { return p == (uint32_t{ICON[0]} << 16 | uint32_t{ICON[1]} << 8 | ICON[2]); }
 
 TEST(SocialJourney, NewsAndTheLeaderboardFromTheWebService) {
-  if (!std::getenv("DISPLAY") || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no X server or xdotool";
+  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
   WebService web;
   StandIn images;
   images.script(R"({"path": "/icon.png", "status": 200, "type": "image/png", "body_hex": ")" +
@@ -165,12 +167,14 @@ TEST(SocialJourney, NewsAndTheLeaderboardFromTheWebService) {
          R"("news": [{"headline": "A new region", "message": "The marsh opens|today.", "age": 120, "picture": ")" +
          images.url("/icon.png") + "\"}]}");
   Player player;
+  ASSERT_TRUE(player.ready()) << "no X server";
   player.putSettings(web.settings().serialise());
   const kvtest::RunResult r = player.play(
-      {see("velmarch_Title"), tap(300, 556), see("social_GlobalLeaderboard"), frames(60),
-       area(0, 128, 600, 400, playerRow, 30, "the player's row"), key("Escape"), see("velmarch_Title"), frames(60),
-       tap(40, 40), see("social_News"), frames(60), area(0, 128, 600, 400, icon, 40 * 40, "the news picture, whole"),
-       key("Escape"), see("velmarch_Title"), key("Escape"), quits()});
+      {see("velmarch_Title"), until(area(0, 0, 100, 100, newsButton, 500, "the news button")), tap(300, 556),
+       see("social_GlobalLeaderboard"), until(area(0, 128, 600, 400, playerRow, 30, "the player's row")), key("Escape"),
+       see("velmarch_Title"), tap(40, 40), see("social_News"),
+       until(area(0, 128, 600, 400, icon, 40 * 40, "the news picture, whole")), key("Escape"), see("velmarch_Title"),
+       key("Escape"), quits()});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(player.trace().screens(), (std::vector<std::string>{"velmarch_Title", "social_GlobalLeaderboard", "velmarch_Title",
                                                                 "social_News", "velmarch_Title"}));
@@ -189,12 +193,13 @@ TEST(SocialJourney, NewsAndTheLeaderboardFromTheWebService) {
 bool white(uint32_t p) { return (p >> 16) > 0xE0 && (p >> 8 & 0xFF) > 0xE0 && (p & 0xFF) > 0xE0; }
 
 TEST(SocialJourney, OfflineTheTitleHasNoNewsAndTheLeaderboardSaysSoUntilTapped) {
-  if (!std::getenv("DISPLAY") || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no X server or xdotool";
+  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
   Player player;
+  ASSERT_TRUE(player.ready()) << "no X server";
   const kvtest::RunResult r = player.play(
-      {see("velmarch_Title"), frames(60), tap(300, 556), see("social_GlobalLeaderboard"),
-       frames(60), area(100, 480, 400, 60, white, 300, "the message that the server is out of reach"), tap(300, 510),
-       see("velmarch_Title"), tap(40, 40), frames(30), key("Escape"), quits()},
+      {see("velmarch_Title"), frames(60), none(0, 0, 100, 100, newsButton, "a news button"), tap(300, 556),
+       see("social_GlobalLeaderboard"), until(area(100, 480, 400, 60, white, 300, "the message that the server is out of reach")),
+       tap(300, 510), see("velmarch_Title"), tap(40, 40), frames(30), key("Escape"), quits()},
       {{"KV_NET_AVAILABLE", "0"}});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(player.trace().screens(),
