@@ -12,7 +12,7 @@
 //   probe(x, y, test)   the window's pixel at (x, y) passes the test
 //   area(x, y, w, h, test, n)   at least n pixels of that area pass it; none(...) no pixel does
 //   until(probe)        waits until the probe passes (what the network brings comes in its time)
-//   shot(file)          the window as a PNG file in the run's folder (and in KV_SHOTS_DIR)
+//   shot(file)          the window as a PNG file in the run's folder (and in KV_SHOTS_DIR if set)
 //   quits()             the program ends by itself, with status 0
 // A journey that does not end by itself is asked to exit (SIGTERM, which saves) after its steps.
 
