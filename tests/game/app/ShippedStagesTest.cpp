@@ -1,0 +1,168 @@
+// The shipped stages and maps as a player sees them, on the shipped art and the game's 600 x 1024
+// canvas: every field whole between the top buttons and the hand bar, the message panel
+// across the canvas with its line in a few rows, and the duel map filling the screen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "framework/core/DatumManager.h"
+#include "framework/core/Platform.h"
+#include "framework/gfx/BufferVBO.h"
+#include "framework/gfx/Graphics3D.h"
+#include "framework/gfx/Image.h"
+#include "game/app/Main.h"
+#include "game/play/Utils.h"
+#include "game/screens/Duel.h"
+#include "game/screens/Game.h"
+#include "main/Assets.h"
+#include "support/GLContext.h"
+#include "support/LoadedAssets.h"
+
+namespace {
+
+struct SilentSound : kivo_Sound {
+  void play() override {}
+  void stop() override {}
+};
+
+// The shipped content loaded as the game loads it, drawn into an off-screen surface of the
+// canvas's size (one unit a pixel).
+class ShippedStages : public ::testing::Test {
+ protected:
+  void open(int width, int height) {
+    gl = std::make_unique<kv_test::GLContext>(width, height);
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    kivo_BufferVBO::resetBindCache();
+    kivo_Image::resetQuads();
+    kivo_Platform::screenWidth = width;
+    kivo_Platform::screenHeight = height;
+    kivo_Graphics3D::init();
+    kivo_Graphics3D::instance->setOrtho(0, width << 16, height << 16, 0, -65536, 65536);
+    kivo_Graphics3D::instance->setBlending(kivo_Graphics3D::BLEND_PREMULTIPLIED);
+    setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
+    savedMaker = kivo_util_Assets::soundMaker;
+    kivo_util_Assets::soundMaker = [](bool, lang_String*) -> kivo_Sound__ref { return new SilentSound(); };
+    app = new velmarch_Main();
+    app->setCanvasSize(width, height);
+    kivo_util_Assets::load();
+    kivo_util_Assets::loadAllImages();
+    kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
+    velmarch_Utils::setup();
+    new velmarch_Game();
+    velmarch_Game::instance->backActivity = new kivo_Activity();
+    opened = true;
+  }
+  void TearDown() override {
+    if (!opened) return;
+    velmarch_Game::instance = nullptr;
+    app->setCurrentActivity(nullptr);
+    app = nullptr;
+    kivo_Datum::table = nullptr;
+    kivo_util_Assets::soundMaker = savedMaker;
+    kv_test::releaseLoadedAssets();
+    kivo_Image::resetQuads();
+    kivo_Graphics3D::instance = nullptr;
+    unsetenv("KV_ASSET_DIR");
+  }
+
+  void frame(kivo_Activity* screen) {
+    app->setCurrentActivity(screen);
+    kivo_Graphics3D::instance->clear(0xFF000000);
+    app->update();
+    app->draw();
+  }
+
+  std::unique_ptr<kv_test::GLContext> gl;
+  Ref<velmarch_Main> app;
+  kivo_util_Assets::SoundMaker savedMaker = nullptr;
+  bool opened = false;
+};
+
+// Half the cell picture's size: a cell's box around its centre.
+constexpr int CELL_HALF_W = 78, CELL_HALF_H = 64;
+
+TEST_F(ShippedStages, EveryFieldLiesWholeBetweenTheTopButtonsAndTheHandBar) {
+  open(600, 1024);
+  if (HasFatalFailure()) return;
+  velmarch_Game* game = velmarch_Game::instance.get();
+  int stages = 0;
+  for (const kivo_Datum__ref& d : *kivo_Datum::table) {
+    velmarch_Level* level = dynamic_cast<velmarch_Level*>(d.get());
+    if (!level) continue;
+    ++stages;
+    game->startStage(level);
+    SCOPED_TRACE(level->title ? level->title->toUtf8() : std::string("untitled"));
+    const int32_t ox = game->boardX - game->scrollX, oy = game->boardY - game->scrollY;
+    int32_t left = INT32_MAX, right = INT32_MIN;
+    // The cell array only grows: the stage's cells are its first columns x rows.
+    for (int32_t i = 0; i < game->columns * game->rows; ++i) {
+      velmarch_Unit* cell = (*game->cells)[i].get();
+      if (cell->cell == -1) continue;
+      const int32_t x = ox + cell->x, y = oy + cell->y;
+      left = std::min(left, x - CELL_HALF_W);
+      right = std::max(right, x + CELL_HALF_W);
+      EXPECT_LE(y + CELL_HALF_H, 1024 - game->handBarHeight) << "cell " << cell->cell << " runs under the hand bar";
+      // The top buttons (pause, hint, confirm) are drawn over the cells and take their taps.
+      for (int32_t corner : {-CELL_HALF_W / 2, CELL_HALF_W / 2}) {
+        if (x + corner < 0 || x + corner >= 600) continue;  // scrolled off for now
+        const int32_t area = game->areas->find(x + corner, y - CELL_HALF_H + 2);
+        EXPECT_EQ(area, velmarch_Game::AREA_BOARD) << "the top of cell " << cell->cell << " lies under area " << area;
+      }
+    }
+    // A field the canvas can hold is shown whole; a wider one can be scrolled over.
+    if (right - left <= 600) {
+      EXPECT_GE(left, 0);
+      EXPECT_LE(right, 600);
+    } else {
+      EXPECT_GT(game->maxScrollX, 0);
+    }
+  }
+  EXPECT_EQ(stages, 18) << "the tutorial's 3, the story's 12 and the 3 duels";
+}
+
+TEST_F(ShippedStages, TheTutorialsMessagesRunAcrossThePanelAcrossTheCanvas) {
+  open(600, 1024);
+  if (HasFatalFailure()) return;
+  velmarch_Game* game = velmarch_Game::instance.get();
+  velmarch_Level* first = nullptr;
+  for (const kivo_Datum__ref& d : *kivo_Datum::table) {
+    velmarch_Level* level = dynamic_cast<velmarch_Level*>(d.get());
+    if (level && level->mode == velmarch_Level::MODE_TUTORIAL) {
+      first = level;
+      break;
+    }
+  }
+  ASSERT_NE(first, nullptr);
+  game->startStage(first);
+  for (int i = 0; i < 12; ++i) frame(game);
+  ASSERT_EQ(game->messageState, velmarch_Game::MESSAGE_SHOWN);
+  // The first line in at most three rows, as wide as most of the canvas.
+  const int32_t rowHeight = game->messageFont->getHeight();
+  EXPECT_LE(game->lineText->getHeight(), 3 * rowHeight) << "a narrow panel wraps a word a row";
+  EXPECT_GT(game->lineText->getWidth(), 600 / 2);
+  const int panelRow = 1024 - 10 - std::max(game->lineText->getHeight() + 14, game->messageImage->getHeight()) / 2;
+  const uint32_t leftEdge = gl->pixel(24, panelRow), rightEdge = gl->pixel(576, panelRow);
+  // The same frame without the panel.
+  game->messageState = velmarch_Game::MESSAGE_NONE;
+  frame(game);
+  EXPECT_NE(gl->pixel(24, panelRow), leftEdge) << "the panel reaches the canvas's left side";
+  EXPECT_NE(gl->pixel(576, panelRow), rightEdge) << "and its right side";
+}
+
+TEST_F(ShippedStages, TheDuelMapCoversTheCanvasFromTopToBottom) {
+  open(600, 1024);
+  if (HasFatalFailure()) return;
+  velmarch_Duel* duel = dynamic_cast<velmarch_Duel*>(kivo_Datum::get(velmarch_Duel::DATUM).get());
+  ASSERT_NE(duel, nullptr);
+  duel->onEnter();
+  frame(duel);
+  for (int y : {120, 200, 900, 1016}) {
+    for (int x : {150, 300, 590}) EXPECT_NE(gl->pixel(x, y), 0x000000u) << "(" << x << ", " << y << ") is not drawn";
+  }
+}
+
+}  // namespace
