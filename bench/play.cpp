@@ -9,6 +9,7 @@
 
 #include "framework/core/DatumManager.h"
 #include "game/app/Main.h"
+#include "game/app/ShippedScene.h"
 #include "game/play/Utils.h"
 #include "game/screens/PlayScene.h"
 #include "support/CountingNew.h"
@@ -65,11 +66,6 @@ void BM_PlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrame)->Args({3, 3})->Args({12, 8})->Unit(benchmark::kMicrosecond);
 
-struct SilentSound : kivo_Sound {
-  void play() override {}
-  void stop() override {}
-};
-
 // Fills both pools to the effect list's size, so no stage ever finds one empty.
 void fillPools(velmarch_Game* game) {
   for (int kind = 0; kind < 2; ++kind) {
@@ -83,28 +79,13 @@ void fillPools(velmarch_Game* game) {
 
 void BM_ShippedLevelFrame(benchmark::State& state) {
   constexpr int width = 600, height = 1024;
-  kv_test::GLContext gl{width, height};
-  if (!gl.ok()) {
+  shipped_test::ShippedScene scene;
+  if (!scene.open(width, height)) {
     state.SkipWithError("no GL context");
     return;
   }
-  kivo_BufferVBO::resetBindCache();
-  kivo_Image::resetQuads();
-  kivo_Platform::screenWidth = width;
-  kivo_Platform::screenHeight = height;
-  kivo_Graphics3D::init();
-  kivo_Graphics3D::instance->setOrtho(0, width << 16, height << 16, 0, -65536, 65536);
-  kivo_Graphics3D::instance->setBlending(kivo_Graphics3D::BLEND_PREMULTIPLIED);
-  setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
-  const kivo_util_Assets::SoundMaker savedMaker = kivo_util_Assets::soundMaker;
-  kivo_util_Assets::soundMaker = [](bool, lang_String*) -> kivo_Sound__ref { return new SilentSound(); };
   {
-    Ref<velmarch_Main> app = new velmarch_Main();
-    app->setCanvasSize(width, height);
-    kivo_util_Assets::load();
-    kivo_util_Assets::loadAllImages();
-    kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
-    velmarch_Utils::setup();
+    velmarch_Main* app = scene.app.get();
     // The largest stage of the table, by cells.
     velmarch_Level__ref largest;
     for (const kivo_Datum__ref& d : *kivo_Datum::table) {
@@ -147,15 +128,8 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
     }
     state.counters["cells"] = largest->width * largest->height;
     state.counters["allocations_per_frame"] = frames ? static_cast<double>(made) / static_cast<double>(frames) : 0.0;
-    velmarch_Game::instance = nullptr;
-    app->setCurrentActivity(nullptr);
-    kivo_Datum::table = nullptr;
   }
-  kivo_util_Assets::soundMaker = savedMaker;
-  kv_test::releaseLoadedAssets();
-  kivo_Image::resetQuads();
-  kivo_Graphics3D::instance = nullptr;
-  unsetenv("KV_ASSET_DIR");
+  scene.close();
 }
 BENCHMARK(BM_ShippedLevelFrame)->Unit(benchmark::kMicrosecond);
 

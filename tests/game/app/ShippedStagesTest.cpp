@@ -5,81 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
+#include <climits>
 #include <string>
 
-#include "framework/core/DatumManager.h"
-#include "framework/core/Platform.h"
-#include "framework/gfx/BufferVBO.h"
-#include "framework/gfx/Graphics3D.h"
-#include "framework/gfx/Image.h"
-#include "game/app/Main.h"
-#include "game/play/Utils.h"
+#include "game/app/ShippedScene.h"
 #include "game/screens/Duel.h"
 #include "game/screens/Game.h"
-#include "main/Assets.h"
-#include "support/GLContext.h"
-#include "support/LoadedAssets.h"
 
 namespace {
 
-struct SilentSound : kivo_Sound {
-  void play() override {}
-  void stop() override {}
-};
-
-// The shipped content loaded as the game loads it, drawn into an off-screen surface of the
-// canvas's size (one unit a pixel).
-class ShippedStages : public ::testing::Test {
+class ShippedStages : public ::testing::Test, public shipped_test::ShippedScene {
  protected:
   void open(int width, int height) {
-    gl = std::make_unique<kv_test::GLContext>(width, height);
-    ASSERT_TRUE(gl->ok()) << gl->error();
-    kivo_BufferVBO::resetBindCache();
-    kivo_Image::resetQuads();
-    kivo_Platform::screenWidth = width;
-    kivo_Platform::screenHeight = height;
-    kivo_Graphics3D::init();
-    kivo_Graphics3D::instance->setOrtho(0, width << 16, height << 16, 0, -65536, 65536);
-    kivo_Graphics3D::instance->setBlending(kivo_Graphics3D::BLEND_PREMULTIPLIED);
-    setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
-    savedMaker = kivo_util_Assets::soundMaker;
-    kivo_util_Assets::soundMaker = [](bool, lang_String*) -> kivo_Sound__ref { return new SilentSound(); };
-    app = new velmarch_Main();
-    app->setCanvasSize(width, height);
-    kivo_util_Assets::load();
-    kivo_util_Assets::loadAllImages();
-    kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
-    velmarch_Utils::setup();
+    ASSERT_TRUE(ShippedScene::open(width, height)) << gl->error();
     new velmarch_Game();
     velmarch_Game::instance->backActivity = new kivo_Activity();
-    opened = true;
   }
-  void TearDown() override {
-    if (!opened) return;
-    velmarch_Game::instance = nullptr;
-    app->setCurrentActivity(nullptr);
-    app = nullptr;
-    kivo_Datum::table = nullptr;
-    kivo_util_Assets::soundMaker = savedMaker;
-    kv_test::releaseLoadedAssets();
-    kivo_Image::resetQuads();
-    kivo_Graphics3D::instance = nullptr;
-    unsetenv("KV_ASSET_DIR");
-  }
-
-  void frame(kivo_Activity* screen) {
-    app->setCurrentActivity(screen);
-    kivo_Graphics3D::instance->clear(0xFF000000);
-    app->update();
-    app->draw();
-  }
-
-  std::unique_ptr<kv_test::GLContext> gl;
-  Ref<velmarch_Main> app;
-  kivo_util_Assets::SoundMaker savedMaker = nullptr;
-  bool opened = false;
+  void TearDown() override { close(); }
 };
 
 // Half the cell picture's size: a cell's box around its centre.
