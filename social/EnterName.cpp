@@ -27,6 +27,13 @@ void social_EnterName::onEnter() {
 void social_EnterName::onLeave() {
   native_keyboard_hide();
   social_SocialActivity::onLeave();
+  // Each edit opens a new entry: its buttons would hold it for good.
+  if (answered) dropTree();
+}
+
+void social_EnterName::dropTree() {
+  social_SocialActivity::dropTree();
+  editor = nullptr;
 }
 
 void social_EnterName::request(int32_t code) {

@@ -28,8 +28,10 @@ class social_EnterName : public social_SocialActivity {
 
   // The keyboard comes up and the editor takes the keys.
   void onEnter() override;
-  // The keyboard goes away.
+  // The keyboard goes away; once answered, the tree goes too (nothing else lets it go).
   void onLeave() override;
+  // The editor goes with the tree.
+  void dropTree() override;
   // Back (and the menu gesture) cancel.
   void request(int32_t code) override;
   void buildContent(kivo_ui_Screen* screen, kivo_ui_Composite* content) override;

@@ -113,6 +113,28 @@ TEST_F(TextFieldTest, OnlyTheLatestEditorsAnswerCounts) {
   EXPECT_EQ(recorder->heard.size(), 2u);
 }
 
+TEST_F(TextFieldTest, EveryClosedEditorIsLetGo) {
+  // Each edit opens a new entry; however it closes, nothing but this test may hold it after.
+  enum Way { CONFIRM, CANCEL, BACK };
+  social_TextField__ref f = make(true, "Ann", "Ann");
+  for (Way way : {CONFIRM, CANCEL, BACK, CONFIRM}) {
+    SCOPED_TRACE(way);
+    tap(row());
+    settle();
+    social_EnterName__ref e = dynamic_cast<social_EnterName*>(current());
+    ASSERT_NE(e, nullptr);
+    if (way == BACK) {
+      back();
+    } else {
+      tap(find(shown(e.get()), way == CANCEL ? social_EnterName::CANCEL : social_EnterName::OK));
+      settle();
+    }
+    ASSERT_EQ(current(), home.get());
+    EXPECT_EQ(shown(e.get()), nullptr);
+    EXPECT_EQ(e->referenceCount(), 1);
+  }
+}
+
 TEST_F(TextFieldTest, ValuesBeforeAndAfterTheRowIsBuilt) {
   // Stored before the build, shown by it.
   social_TextField__ref f = new social_TextField();

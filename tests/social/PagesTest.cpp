@@ -255,6 +255,8 @@ TEST_F(EnterNameTest, TheKeyboardShowsOnEveryEntryAndHidesOnEveryExit) {
     EXPECT_EQ(kvplat_keyboard_show_count(), round);
     EXPECT_EQ(kvplat_keyboard_hide_count(), round - 1);
     EXPECT_TRUE(kvplat_keyboard_visible());
+    app->keyPressed(kivo_Activity::CHARACTER | u'x');
+    EXPECT_EQ(e->getEditor()->getText()->toUtf8(), "x") << "a closed entry opens again as new";
     back();
     EXPECT_EQ(kvplat_keyboard_hide_count(), round);
     EXPECT_FALSE(kvplat_keyboard_visible());
