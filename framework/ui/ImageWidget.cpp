@@ -12,8 +12,8 @@ void kivo_ui_ImageWidget::measure(kivo_Rectangle* size, int32_t, int32_t) {
 void kivo_ui_ImageWidget::touchUp(int32_t, int32_t) { fireEvent(0, nullptr); }
 
 void kivo_ui_ImageWidget::draw() {
-  if (!image) return;
   const kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  if (!image || !g) return;
   image->setColor(color);
   image->drawAt(x + width / 2 + g->getTranslateX(), y + height / 2 + g->getTranslateY(),
                 kivo_Image::ANCHOR_HCENTER | kivo_Image::ANCHOR_VCENTER);

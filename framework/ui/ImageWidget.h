@@ -16,6 +16,7 @@ class kivo_ui_ImageWidget : public kivo_ui_Widget {
   // The image's size, whatever the hints (0 x 0 without an image).
   void measure(kivo_Rectangle* size, int32_t widthHint, int32_t heightHint) override;
   void touchUp(int32_t px, int32_t py) override;
+  // Nothing without an image or the 2D graphics.
   void draw() override;
 
   void setImage(const kivo_Image__ref& value) { image = value; }

@@ -73,8 +73,8 @@ void kivo_ui_TextWidget::draw() {
     kivo_Platform::post(this);
     return;
   }
-  if (!geometry) return;
   const kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  if (!geometry || !g) return;
   int32_t px = x + g->getTranslateX(), py = y + g->getTranslateY();
   const int32_t a = anchorPoint(anchor, width, height, &px, &py);
   geometry->setColor(color);

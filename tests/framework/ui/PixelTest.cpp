@@ -90,6 +90,25 @@ TEST_F(PixelTest, AnImageIsCentredUnscaled) {
   EXPECT_EQ(gl.pixel(10, 7), BLACK);
 }
 
+TEST_F(PixelTest, WithoutThe2DGraphicsAnImageOrALabelDrawsNothing) {
+  kivo_ui_ImageWidget__ref icon = new kivo_ui_ImageWidget(solid(8, 4, WHITE));
+  icon->setBounds(0, 0, 21, 11);
+  kivo_ui_TextWidget__ref label = new kivo_ui_TextWidget(S("A"), bakedFont());
+  label->setBounds(30, 30, 30, 20);
+  kivo_Graphics2D__ref kept = kivo_Graphics2D::instance;
+  kivo_Graphics2D::instance = nullptr;
+  icon->draw();
+  label->draw();
+  kivo_Graphics2D::instance = kept;
+  EXPECT_EQ(gl.pixel(10, 5), BLACK);
+  EXPECT_EQ(gl.pixel(32, 33), BLACK);
+  // With it back, both show where they would have.
+  icon->draw();
+  label->draw();
+  EXPECT_EQ(gl.pixel(10, 5), WHITE);
+  EXPECT_EQ(gl.pixel(32, 33), WHITE);
+}
+
 TEST_F(PixelTest, ASliderFillsUpToItsValue) {
   kivo_ui_RangeWidget__ref slider = new kivo_ui_RangeWidget();
   slider->setImages(solid(40, 4, BLUE), solid(30, 4, RED));
