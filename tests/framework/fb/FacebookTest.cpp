@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,7 +7,6 @@
 #include "framework/fb/LoginHandlerExternal.h"
 #include "framework/fb/RequestHandler.h"
 #include "framework/net/URLUtils.h"
-#include "native/Time.h"
 #include "runtime/IllegalStateException.h"
 #include "native/platform/host.h"
 #include "support/EventRecorder.h"
@@ -16,7 +14,7 @@
 #include "support/FakeClock.h"
 #include "support/Pump.h"
 #include "support/StandIn.h"
-#include "support/WebService.h"
+#include "support/WebServiceTest.h"
 
 namespace {
 
@@ -41,20 +39,11 @@ std::string field(kivo_util_ObjectMap* m, const char* key) {
   return s ? s->toUtf8() : "<null>";
 }
 
-class FacebookTest : public ::testing::Test {
+class FacebookTest : public WebServiceTest {
  protected:
-  static void SetUpTestSuite() { server = new WebService(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    setenv("KV_NET_GUARD", "1", 1);
-    setenv("KV_INVOKE", "none", 1);
-    setenv("KV_HTTP_TIMEOUT", "5", 1);
-    fakeNow = 1700000000000;
-    kv_set_wall_clock(&fakeClock);
-    server->reset();
+    WebServiceTest::SetUp();
+    holdClock(1700000000000);
     appId = kivo_fb_FacebookService::configure(server->settings());
     fb = kivo_fb_FacebookService::create(appId.get());
     fb->addListener(recorder.get());
@@ -62,8 +51,8 @@ class FacebookTest : public ::testing::Test {
   void TearDown() override {
     fb->removeListener(recorder.get());
     fb = nullptr;
-    kv_set_wall_clock(nullptr);
     kivo_fb_FacebookService::configure(kv_settings());
+    WebServiceTest::TearDown();
   }
 
   kivo_fb_LoginHandlerExternal* handler() { return static_cast<kivo_fb_LoginHandlerExternal*>(fb->getLoginHandler()); }
@@ -97,13 +86,10 @@ class FacebookTest : public ::testing::Test {
     return got;
   }
 
-  static WebService* server;
   lang_String__ref appId;
   kivo_fb_GenericService__ref fb;
   Ref<EventRecorder> recorder = new EventRecorder();
 };
-
-WebService* FacebookTest::server = nullptr;
 
 TEST_F(FacebookTest, TokenValidityFollowsTheClock) {
   struct Case {

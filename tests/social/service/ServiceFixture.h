@@ -1,22 +1,19 @@
 #pragma once
-// A social service pointed at the stand-in web service, with a recorder of its events and a
-// clock the test may hold still.
+// A social service pointed at the stand-in web service, with a recorder of its events.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "framework/core/Platform.h"
-#include "native/Time.h"
 #include "social/service/SecurityUtils.h"
 #include "social/service/SocialService.h"
 #include "support/EventRecorder.h"
 #include "support/Expect.h"
 #include "support/FakeClock.h"
 #include "support/Pump.h"
-#include "support/WebService.h"
+#include "support/WebServiceTest.h"
 
 namespace social_test {
 
@@ -24,21 +21,13 @@ inline int64_t& fakeNow = fakeClockMillis;
 
 inline const char* DEVICE_ID = "0123456789abcdef0123456789abcdef";
 
-class ServiceTest : public ::testing::Test {
+class ServiceTest : public WebServiceTest {
  protected:
-  static void SetUpTestSuite() { server = new WebService(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    setenv("KV_NET_GUARD", "1", 1);
-    setenv("KV_INVOKE", "none", 1);
-    setenv("KV_HTTP_TIMEOUT", "5", 1);
+    WebServiceTest::SetUp();
     kivo_Platform::deviceID = S(DEVICE_ID);
     kivo_Platform::deviceModel = S("Test Tablet");
     kivo_Platform::deviceSystem = nullptr;
-    server->reset();
     service = social_SocialService::create(settings(), S("c1").get(), S("v1").get(), S("b2").get(), S("c3").get());
     service->addListener(recorder.get());
   }
@@ -46,14 +35,9 @@ class ServiceTest : public ::testing::Test {
     service->removeListener(recorder.get());
     social_SocialService::shutdown();
     service = nullptr;
-    kv_set_wall_clock(nullptr);
+    WebServiceTest::TearDown();
   }
   virtual kv_settings settings() { return server->settings(); }
-
-  void holdClock(int64_t now) {
-    fakeNow = now;
-    kv_set_wall_clock(&fakeClock);
-  }
 
   // Pumps until n events have arrived, then a little longer so that an extra one shows.
   bool settle(size_t n) {
@@ -80,12 +64,9 @@ class ServiceTest : public ::testing::Test {
   }
   void data(const std::string& json) { server->ok("{\"cmd\": \"data\", " + json + "}"); }
 
-  static WebService* server;
   social_SocialService__ref service;
   Ref<EventRecorder> recorder = new EventRecorder();
 };
-
-inline WebService* ServiceTest::server = nullptr;
 
 inline kivo_util_ObjectMap* at(kivo_util_ObjectList* list, int32_t i) {
   return dynamic_cast<kivo_util_ObjectMap*>(list->get(i).get());
