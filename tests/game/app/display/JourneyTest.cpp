@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "native/Settings.h"
 #include "support/RunProgram.h"
+#include "support/WebService.h"
 #include "tools/art/Bitmap.h"
 
 namespace {
@@ -118,7 +120,7 @@ class Journey : public ::testing::Test {
     seen = 0;
     const std::map<std::string, std::string> env = {
         {"KV_HEADLESS", ""}, {"KV_SCRIPT", ""}, {"KV_INPUT", ""}, {"KV_FPS", "60"}, {"KV_MAX_FRAMES", "3000"},
-        {"KV_CLOCK", "virtual:0:33"}, {"KV_TRACE", trace()}, {"KV_SANDBOX", dir.file("sandbox")},
+        {"KV_CLOCK", clock}, {"KV_TRACE", trace()}, {"KV_SANDBOX", dir.file("sandbox")},
         {"KV_OUT_DIR", dir.path()}, {"KV_AUDIO", "none"}, {"KV_NET_GUARD", "1"}, {"KV_INVOKE", "log"},
         {"KV_DISPLAY_SIZE", ""}, {"KV_FAIL", ""}, {"HOME", dir.path()}, {"XDG_CACHE_HOME", dir.path()},
         {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()}};
@@ -201,6 +203,8 @@ class Journey : public ::testing::Test {
   kvtest::TempDir dir;
   unsigned long window = 0;
   size_t seen = 0;
+  // The virtual clock: 33 ms a frame from the epoch, or from a date the service's answers suit.
+  std::string clock = "virtual:0:33";
 };
 
 TEST_F(Journey, LaunchShowsTheLogoThenTheLoadingPictureThenTheTitleAndBackThereQuitsWithTheSave) {
@@ -358,6 +362,54 @@ TEST_F(Journey, ADuelFromTheDuelMapIsPlayedWithDecksDrawnForItAndQuitBackToTheMa
   const Bytes saved = slot(1);
   ASSERT_EQ(saved.size(), SLOT_SIZE);
   EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), slotBody(100, 100)) << "a duel changes no story progress";
+}
+
+// The service's leaderboard and news, from the stand-in web service on loopback: the player's
+// row in green, the news button once the news has come, its entry; then the same entries with
+// the service out of reach, which open and close without a crash.
+bool playerRow(uint32_t p) { return (p >> 8 & 0xFF) > 0xC0 && (p >> 16) < 0x60 && (p & 0xFF) < 0x60; }
+
+TEST_F(Journey, TheLeaderboardAndTheNewsComeFromTheServiceAndGoQuietlyWithoutIt) {
+  WebService web;
+  web.ok(R"({"cmd": "data", "leaderboard": [{"rank": 0, "score": 900, "name": "Ann"}, {"rank": 1, "score": 400, "name": "Me", "me": 1}], )"
+         R"("news": [{"headline": "A new region", "message": "The marsh opens today.", "age": 120}]})");
+  std::filesystem::create_directories(dir.file("sandbox/data"));
+  dir.write("sandbox/data/settings", web.settings().serialise());
+  clock = "virtual:1700000000000:33";
+  Frame board;
+  const kvtest::RunResult online = play([&] {
+    reachTheTitle();
+    ASSERT_EQ(tapTo(300, 556), "social_GlobalLeaderboard");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    board = grab(window);
+    ASSERT_EQ(back(), "velmarch_Title");
+    // The news button comes at the top left with the first news: a person waits for it.
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < until && (pixel(window, 40, 40) & 0xFFFFFF) < 0x202020) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(tapTo(40, 40), "social_News");
+    ASSERT_EQ(back(), "velmarch_Title");
+    press("Escape");
+  });
+  ASSERT_EQ(online.exitCode, 0) << online.out;
+  int own = 0;
+  for (uint32_t p : board.px) own += playerRow(p);
+  EXPECT_GT(own, 30) << "the player's row of the leaderboard";
+
+  // Offline: the service's address is a closed port of this machine.
+  kv_settings closed = web.settings();
+  closed.set("social.baseUrl", "http://127.0.0.1:9/ws/");
+  dir.write("sandbox/data/settings", closed.serialise());
+  const kvtest::RunResult offline = play([&] {
+    reachTheTitle();
+    ASSERT_EQ(tapTo(300, 556), "social_GlobalLeaderboard");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(back(), "velmarch_Title");
+    EXPECT_LT(pixel(window, 40, 40) & 0xFFFFFF, 0x202020u) << "no news, no news button";
+    press("Escape");
+  });
+  ASSERT_EQ(offline.exitCode, 0) << offline.out;
 }
 
 }  // namespace
