@@ -78,7 +78,7 @@ void social_FacebookFriends::onEnter() {
   if (returning) {
     returning = false;
   } else {
-    request();
+    requestList();
   }
 }
 

@@ -35,7 +35,7 @@ class social_FacebookFriends : public social_SocialActivity {
   void handleEvent(int32_t code, lang_Object* source, lang_Object* argument) override;
   void dropTree() override;
 
-  void request() { chain.next(this, LEADERBOARD_MODE_DEFAULT); }
+  void requestList() { chain.next(this, LEADERBOARD_MODE_DEFAULT); }
   void showFriends(const ArrayRef<social_LeaderboardEntry__ref>& list);
   void buttonEvent(int32_t id);
   // Aims the post screen at the friend and opens it; a friend whose id is not 1 to 32 digits

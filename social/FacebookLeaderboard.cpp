@@ -17,7 +17,7 @@ social_FacebookLeaderboard::social_FacebookLeaderboard()
 
 void social_FacebookLeaderboard::onEnter() {
   social_Leaderboard::onEnter();
-  if (chain.begin(this)) request();
+  if (chain.begin(this)) requestList();
 }
 
 void social_FacebookLeaderboard::onLeave() {
@@ -30,13 +30,13 @@ void social_FacebookLeaderboard::buildOverlay(kivo_ui_Screen* shownScreen, kivo_
 void social_FacebookLeaderboard::setMode(int32_t value) {
   if (value == mode) return;
   social_Leaderboard::setMode(value);
-  request();
+  requestList();
 }
 
 void social_FacebookLeaderboard::setScope(int32_t value) {
   if (value == scope) return;
   social_Leaderboard::setScope(value);
-  request();
+  requestList();
 }
 
 void social_FacebookLeaderboard::handleEvent(int32_t code, lang_Object* source, lang_Object* argument) {

@@ -23,7 +23,7 @@ class social_FacebookLeaderboard : public social_Leaderboard {
   void setScope(int32_t value) override;
   void handleEvent(int32_t code, lang_Object* source, lang_Object* argument) override;
 
-  void request() { chain.next(this, mode); }
+  void requestList() { chain.next(this, mode); }
 
   // The one screen, made on first use.
   static social_FacebookLeaderboard* getInstance();
