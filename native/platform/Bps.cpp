@@ -76,12 +76,26 @@ void pace() {
   }
 }
 
+// Tests that drive the window from outside see each touch and key as the program takes it.
+void traceInput(const bps_event& e) {
+  if (e.domain != kvplat::SCREEN_DOMAIN || kvplat_setting("KV_TRACE_FRAMES") != "1") return;
+  const auto& s = e.screen;
+  const std::string at = std::to_string(s.touch_id) + " " + std::to_string(s.pos[0]) + " " + std::to_string(s.pos[1]);
+  switch (s.type) {
+    case SCREEN_EVENT_MTOUCH_TOUCH: kvplat_trace("input", "down " + at); break;
+    case SCREEN_EVENT_MTOUCH_RELEASE: kvplat_trace("input", "up " + at); break;
+    case SCREEN_EVENT_KEYBOARD: kvplat_trace("input", "key " + std::to_string(s.key_sym) + " " + std::to_string(s.key_flags)); break;
+    default: break;
+  }
+}
+
 bool pop(bps_event_t** event) {
   while (!queue.empty()) {
     current = queue.front();
     queue.pop_front();
     if (current.ifRotating && !kvplat::lastOrientationAnswer()) continue;
     *event = &current;
+    traceInput(current);
     return true;
   }
   return false;

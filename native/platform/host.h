@@ -15,7 +15,7 @@
 //   KV_OUT_DIR=dir           where captures go; KV_CAPTURE_AT=1,5,9 captures those frames
 //   KV_FAIL=name[,name]      make the named checked start-up calls (and "fsync", every file sync) fail
 //   KV_TRACE=file            trace of links, keyboard, rotation, pause and captures
-//   KV_TRACE_FRAMES=1        also a "frame" line as each frame starts
+//   KV_TRACE_FRAMES=1        also a "frame" line as each frame starts, an "input" line a touch or key
 //   KV_CLOCK=virtual[:start_ms[:ms_per_frame]]   time from the frame counter
 //   KV_NET_GUARD=1           only loopback destinations; links are only recorded (any value but
 //                            empty, 0, false, no or off, in any case, turns it on)

@@ -6,7 +6,8 @@
 //
 // A journey is a list of steps:
 //   see(name)           the next screen entered is `name`; waits until its fade-in is over
-//   tap(x, y)           press and release of the left button at window pixel (x, y)
+//   tap(x, y)           press and release of the left button at window pixel (x, y), each
+//                       awaited on the trace
 //   key(name)           an X key name (Escape, Return, ...), pressed and released
 //   frames(n)           n frames go by
 //   probe(x, y, test)   the window's pixel at (x, y) passes the test
@@ -319,6 +320,12 @@ class Player {
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
   }
   std::string xdotool() const { return "/usr/bin/xdotool"; }
+  // How many touches or keys of the kind ("down", "up", "key") the program has taken.
+  size_t inputs(const std::string& kind) const {
+    size_t n = 0;
+    for (const Trace::Line& l : trace_->of("input")) n += l.details.rfind(kind + " ", 0) == 0;
+    return n;
+  }
   // How many pixels of the probe's area pass its test.
   static int passing(const kvtest::Frame& f, const Step& s) {
     int passed = 0;
@@ -354,19 +361,28 @@ class Player {
           ASSERT_TRUE(waitUntil([&] { return trace_->lastFrame() >= entered.frame + FADE_FRAMES + 3; }, pid));
           break;
         }
-        case Step::Tap:
+        case Step::Tap: {
+          // Each half of the tap waits until the program has taken it, so press and release land
+          // in frames of their own however slow the X server is.
+          const size_t downs = inputs("down"), ups = inputs("up");
           ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
           ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousedown", "--window", window, "1"}));
-          ASSERT_TRUE(waitFrames(3, pid));
+          ASSERT_TRUE(waitUntil([&] { return inputs("down") > downs; }, pid)) << "the press never arrived";
+          ASSERT_TRUE(waitFrames(2, pid));
           ASSERT_TRUE(tool(x_.display(), {xdotool(), "mouseup", "--window", window, "1"}));
-          ASSERT_TRUE(waitFrames(3, pid));
+          ASSERT_TRUE(waitUntil([&] { return inputs("up") > ups; }, pid)) << "the release never arrived";
+          ASSERT_TRUE(waitFrames(2, pid));
           break;
-        case Step::Key:
+        }
+        case Step::Key: {
+          const size_t keys = inputs("key");
           ASSERT_TRUE(tool(x_.display(), {xdotool(), "key", "--window", window, s.text}));
           if (i + 1 < steps.size() && steps[i + 1].kind != Step::Quits) {
-            ASSERT_TRUE(waitFrames(3, pid));
+            ASSERT_TRUE(waitUntil([&] { return inputs("key") >= keys + 2; }, pid)) << "the key never arrived";
+            ASSERT_TRUE(waitFrames(2, pid));
           }
           break;
+        }
         case Step::Frames: ASSERT_TRUE(waitFrames(s.x, pid)); break;
         case Step::Probe: {
           const kvtest::Frame f = grab(x_.display(), id);
