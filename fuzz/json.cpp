@@ -37,6 +37,25 @@ int32_t depthOf(lang_Object* v) {
   return 0;
 }
 
+// A list or map written where a key goes becomes its identity text ("kivo_util_ObjectMap@..."),
+// which differs between two reads of the same input.
+bool hasIdentityKey(lang_Object* v) {
+  if (auto* list = dynamic_cast<kivo_util_ObjectList*>(v)) {
+    for (int32_t i = 0; i < list->size(); ++i)
+      if (hasIdentityKey(list->get(i).get())) return true;
+  }
+  if (auto* map = dynamic_cast<kivo_util_ObjectMap*>(v)) {
+    auto keys = map->keys();
+    for (int32_t i = 0; i < keys->length; ++i) {
+      lang_Object* k = (*keys)[i].get();
+      const std::string key = lang_String::valueOf(k)->toUtf8();
+      if (key.rfind("kivo_util_ObjectMap@", 0) == 0 || key.rfind("kivo_util_ObjectList@", 0) == 0) return true;
+      if (hasIdentityKey(map->get(k).get())) return true;
+    }
+  }
+  return false;
+}
+
 lang_String__ref textOf(const uint8_t* data, size_t size) {
   // First byte even: one unit per byte; odd: little-endian UTF-16 units.
   if (size == 0 || (data[0] & 1) == 0) {
@@ -56,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lang_Object__ref fromText = kivo_net_JSONParser::parse(
         lang_String::fromUtf8(std::string_view(reinterpret_cast<const char*>(data), size)).get(), sentinel);
     if ((fromBytes == sentinel) != (fromText == sentinel)) std::abort();
-    if (fromBytes != sentinel && describeJson(fromBytes.get()) != describeJson(fromText.get())) std::abort();
+    if (fromBytes != sentinel && !hasIdentityKey(fromBytes.get()) &&
+        describeJson(fromBytes.get()) != describeJson(fromText.get()))
+      std::abort();
   }
   lang_String__ref text = textOf(data, size);
   lang_Object__ref value = kivo_net_JSONParser::parse(text.get(), sentinel);
