@@ -126,8 +126,26 @@ int32_t native_image_pixel_format(int32_t channels) noexcept {
   return channels >= 0 && channels <= 4 ? static_cast<int32_t>(PIXEL_FORMATS[channels]) : 0;
 }
 
+// A PNG whose chunk claims more bytes than the buffer holds is refused before decoding: the
+// decoder would first grow its buffer to the claimed size (gigabytes from a few bytes).
+bool png_chunks_fit(const uint8_t* bytes, int32_t length) {
+  static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const size_t size = static_cast<size_t>(length);
+  if (size < 8 || std::memcmp(bytes, SIGNATURE, 8) != 0) return true;
+  size_t at = 8;
+  while (at + 8 <= size) {
+    const uint32_t chunk = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) |
+                           (uint32_t{bytes[at + 2]} << 8) | uint32_t{bytes[at + 3]};
+    if (chunk > size - at - 8) return false;
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+    at += 8 + static_cast<size_t>(chunk) + 4;
+  }
+  return true;
+}
+
 bool native_image_decode_memory_pixels(const uint8_t* bytes, int32_t length, native_image_pixels* out) {
   if (!bytes || length < 1) return false;
+  if (!png_chunks_fit(bytes, length)) return false;
   return decode([&](int* w, int* h, int* n) { return stbi_info_from_memory(bytes, length, w, h, n); },
                 [&](int* w, int* h, int* n) { return stbi_load_from_memory(bytes, length, w, h, n, 0); }, out);
 }

@@ -304,6 +304,11 @@ TEST_F(ImageTest, BadBytesRangesAndOversizedImagesGiveNull) {
   EXPECT_FALSE(native_image_decode_memory(data.get(), 0, n + 1));
   EXPECT_FALSE(native_image_decode_memory(data.get(), 0, 0));
   EXPECT_FALSE(native_image_decode_memory(data.get(), n, 0));
+  // A chunk that claims more bytes than follow it: refused before the decoder sizes its buffer.
+  std::vector<uint8_t> claims = file;
+  claims[33] = 0x3F;  // the chunk after the header (IDAT) now claims about 1 GB
+  ArrayRef<int8_t> claimsData = bytes(claims);
+  EXPECT_FALSE(native_image_decode_memory(claimsData.get(), 0, n));
   ArrayRef<int8_t> junk = bytes(std::vector<uint8_t>(64, 0x5A));
   EXPECT_FALSE(native_image_decode_memory(junk.get(), 0, 64));
   // A header that claims 5000 x 1: refused from the probed size, before any decoding.
