@@ -59,10 +59,22 @@ struct Frame {
   uint32_t at(int x, int y) const { return px.at(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)); }
 };
 
+// A window read before it is mapped answers BadMatch; Xlib's default handler would end the test
+// program, so errors are ignored and the read waits (bounded) until the window is viewable.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 Frame grab(unsigned long window, int x0 = 0, int y0 = 0, int w = 600, int h = 1024) {
   Frame f;
   Display* x = XOpenDisplay(nullptr);
   if (!x) return f;
+  XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  XWindowAttributes a{};
+  while ((!XGetWindowAttributes(x, window, &a) || a.map_state != IsViewable || a.width < x0 + w ||
+          a.height < y0 + h) &&
+         Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (XImage* image = XGetImage(x, window, x0, y0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap)) {
     f.w = w;
     f.h = h;
@@ -71,6 +83,8 @@ Frame grab(unsigned long window, int x0 = 0, int y0 = 0, int w = 600, int h = 10
     }
     XDestroyImage(image);
   }
+  XSync(x, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(x);
   return f;
 }
