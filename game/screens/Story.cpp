@@ -3,8 +3,34 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/core/Application.h"
+#include "framework/core/Base.h"
 #include "framework/core/Resource.h"
+#include "framework/text/Font.h"
+#include "framework/util/ImageUtils.h"
+#include "game/play/Utils.h"
 #include "runtime/IllegalStateException.h"
+
+namespace {
+
+constexpr int32_t SCORE_FONT = 2, TOTAL_FONT = 4;
+constexpr int32_t SHOWN_ABOVE = 50;
+constexpr int32_t TOTAL_TOP = 8;
+constexpr int32_t LINES_CENTRED = 0x10;
+constexpr int32_t TOP_CENTRE = kivo_TextGeometry::ANCHOR_HCENTER;
+constexpr int32_t BOTTOM_CENTRE = kivo_TextGeometry::ANCHOR_HCENTER | kivo_TextGeometry::ANCHOR_BOTTOM;
+constexpr int32_t WHITE = static_cast<int32_t>(0xFFFFFFFFu);
+
+const lang_String__ref TOTAL_KEY = lang_String::literal(u"Story total");
+
+kivo_TextBuffer* scratch() {
+  velmarch_Utils::setup();
+  kivo_TextBuffer* b = velmarch_Utils::textBuffer.get();
+  b->clear();
+  return b;
+}
+
+}  // namespace
 
 velmarch_Story__ref velmarch_Story::instance;
 velmarch_Story::ScoreReporter velmarch_Story::reportScore = nullptr;
@@ -66,6 +92,52 @@ bool velmarch_Story::stageWon(kivo_Datum* level, int32_t counted, int32_t occupi
   if (result <= (*scores)[selectedRegion]) return false;
   (*scores)[selectedRegion] = static_cast<int16_t>(result);
   total = computeTotal();
+  setTotalText(total);
   if (reportScore) reportScore(0, total);
   return true;
+}
+
+void velmarch_Story::setScoreText(int32_t value) {
+  if (!scoreText) return;
+  kivo_TextBuffer* b = scratch();
+  b->appendInt(value);
+  b->appendChar(u'%');
+  kivo_TextGeometry::setTextFromBuffer(scoreText.get(), b, 0);
+}
+
+void velmarch_Story::setTotalText(int32_t value) {
+  if (!totalText) return;
+  kivo_TextBuffer* b = scratch();
+  b->appendString(kivo_Base::localize(TOTAL_KEY.get()).get());
+  b->appendChar(u'\n');
+  b->appendInt(value);
+  kivo_TextGeometry::setTextFromBuffer(totalText.get(), b, LINES_CENTRED);
+}
+
+void velmarch_Story::layout() {
+  velmarch_World::layout();
+  totalText = kivo_Font::byIndex(TOTAL_FONT)->createGeometry();
+  totalText->setColor(WHITE);
+  total = computeTotal();
+  setTotalText(total);
+  scoreText = kivo_Font::byIndex(SCORE_FONT)->createGeometry();
+  setScoreText(0);
+}
+
+void velmarch_Story::showBriefing() {
+  velmarch_World::showBriefing();
+  if (scores && selectedRegion >= 0 && selectedRegion < scores->length) setScoreText((*scores)[selectedRegion]);
+}
+
+void velmarch_Story::draw() {
+  velmarch_World::draw();
+  if (totalText) totalText->drawAt(viewWidth / 2, TOTAL_TOP, TOP_CENTRE);
+}
+
+void velmarch_Story::drawMessagePanel() {
+  velmarch_World::drawMessagePanel();
+  if (!scoreText || pageIndex != 1 || !scores || selectedRegion < 0 || selectedRegion >= scores->length) return;
+  if ((*scores)[selectedRegion] <= SHOWN_ABOVE) return;
+  scoreText->setColor(kivo_util_ImageUtils::grayColor(panelAlpha));
+  scoreText->drawAt(viewWidth / 2, panelTop, BOTTOM_CENTRE);
 }

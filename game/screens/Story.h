@@ -34,6 +34,20 @@ class velmarch_Story : public velmarch_World {
   // Sum of (i + 1) x 10 x scores[i] over the leading run of results above 0.
   int32_t computeTotal() const;
 
+  // The map's, then the story total centred at the top.
+  void draw() override;
+  // The map's, then the selected region's result for the panel.
+  void showBriefing() override;
+  // The map's, then the total and result texts.
+  void layout() override;
+  // The map's, then the region's result above the panel on the briefing's first page, when
+  // it is above 50 (a 50 only marks a region won in an old save).
+  void drawMessagePanel() override;
+  // value + '%' into the result text.
+  void setScoreText(int32_t value);
+  // The localised total label, a line break and the total, lines centred.
+  void setTotalText(int32_t value);
+
   static int32_t toMapX(int32_t x) { return x * 4096 / 1920; }
   static int32_t toMapY(int32_t y) { return 1024 - (480 - y) * 1024 / 480; }
 
@@ -45,4 +59,6 @@ class velmarch_Story : public velmarch_World {
 
   ArrayRef<int16_t> scores;
   int32_t total = 0;
+  kivo_TextGeometry__ref scoreText;
+  kivo_TextGeometry__ref totalText;
 };

@@ -2,6 +2,7 @@
 // markers, and starting a region's stage on the play screen.
 
 #include "PlayHarness.h"
+#include "game/screens/Story.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ class WorldMap : public PlayHarness {
  protected:
   // A map of two 2048-pixel strips (4096 wide, 64 high) with regions at these x (y 300), every
   // one playing "stage".
-  Ref<velmarch_World> makeMap(std::vector<int16_t> xs, int32_t progress) {
+  Ref<velmarch_World> makeMap(std::vector<int16_t> xs, int32_t progress, Ref<velmarch_World> m = nullptr) {
     if (!kivo_Datum::table) loadDatums(STAGES);
-    Ref<velmarch_World> m = new velmarch_World();
+    if (!m) m = new velmarch_World();
     m->mapImageIds = Array<int16_t>::of({1, 1});
     const int32_t n = static_cast<int32_t>(xs.size());
     m->regionX = Array<int16_t>::make(n);
@@ -42,6 +43,24 @@ class WorldMap : public PlayHarness {
     return m;
   }
   velmarch_World* map() { return dynamic_cast<velmarch_World*>(screen()); }
+
+  // A story map over makeMap's regions with these results.
+  Ref<velmarch_Story> makeStory(std::vector<int16_t> xs, int32_t progress, std::vector<int16_t> results) {
+    Ref<velmarch_Story> s = new velmarch_Story();
+    s->scores = Array<int16_t>::make(static_cast<int32_t>(results.size()));
+    for (size_t i = 0; i < results.size(); ++i) (*s->scores)[static_cast<int32_t>(i)] = results[i];
+    makeMap(std::move(xs), progress, s);
+    return s;
+  }
+
+  // Pixels other than the map's own in the rows [top, bottom) of the middle third.
+  int inkBetween(int top, int bottom) {
+    int n = 0;
+    for (int y = std::max(top, 0); y < bottom; ++y) {
+      for (int x = W / 3; x < 2 * W / 3; ++x) n += pixel(x, y) != BACKGROUND && pixel(x, y) != 0u;
+    }
+    return n;
+  }
 };
 
 TEST_F(WorldMap, EnteringLimitsTheScrollToTheCurrentRegion) {
@@ -210,6 +229,39 @@ TEST_F(WorldMap, MarkersShowDoneCurrentAndLockedAndTheSelectedPanelDraws) {
   EXPECT_EQ(pixel(W / 2, m->panelTop + 5), PANEL);
   EXPECT_EQ(pixel(W - 30, 20), 0xE0E0E0u) << "the start button";
   EXPECT_EQ(pixel(20, 20), 0xE0E0E0u) << "the back button";
+}
+
+TEST_F(WorldMap, TheStoryShowsItsTotalAtTheTopAndResultsAbove50OverTheBriefing) {
+  struct Case {
+    int16_t result;
+    bool shown;
+  } cases[] = {{50, false}, {51, true}, {100, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    Ref<velmarch_Story> s = makeStory({300, 700}, 1, {c.result, 0});
+    EXPECT_EQ(s->total, 10 * c.result);
+    frame();
+    EXPECT_GT(inkBetween(8, 30), 0) << "the total";
+    tap(300 - s->scrollX, 300);
+    frames(9);
+    ASSERT_EQ(s->panelState, velmarch_World::PANEL_SHOWN);
+    ASSERT_EQ(s->pageIndex, 1);
+    EXPECT_EQ(inkBetween(s->panelTop - 12, s->panelTop) > 0, c.shown);
+    // The second page shows no result.
+    tap(W / 2, H - 20);
+    frames(18);
+    ASSERT_EQ(s->pageIndex, 2);
+    EXPECT_EQ(inkBetween(s->panelTop - 12, s->panelTop), 0);
+  }
+}
+
+TEST_F(WorldMap, AWonStoryStageRenewsTheTotalText) {
+  Ref<velmarch_Story> s = makeStory({300, 700}, 1, {60, 0});
+  const int32_t before = s->totalText->getWidth();  // 600
+  tap(300 - s->scrollX, 300);
+  ASSERT_TRUE(s->stageWon(s->selectedStage.get(), 9, 9));
+  EXPECT_EQ(s->total, 1000);
+  EXPECT_GT(s->totalText->getWidth(), before);
 }
 
 }  // namespace
