@@ -17,6 +17,7 @@ int32_t kivo_Application::canvasScaleRcpX = 0;
 int32_t kivo_Application::canvasScaleRcpY = 0;
 lang_String__ref kivo_Application::staticRef;
 lang_String__ref kivo_Application::staticRef2;
+lang_String__ref kivo_Application::staticRef3;
 
 kivo_Application::kivo_Application() : activity(new kivo_Activity()) { instance = this; }
 

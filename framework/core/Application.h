@@ -47,9 +47,15 @@ class kivo_Application : public kivo_Datum {
   static lang_String__ref getLanguage();
   static int32_t getCanvasWidth() { return canvasWidth; }
   static int32_t getCanvasHeight() { return canvasHeight; }
-  // The game's two identification texts, stored at start-up; null until then.
+  // The game's identification texts, stored at start-up; null until then.
   static lang_String__ref getStaticRef() { return staticRef; }
   static lang_String__ref getStaticRef2() { return staticRef2; }
+  static lang_String__ref getStaticRef3() { return staticRef3; }
+  static void setIdentity(lang_String* first, lang_String* second, lang_String* third) {
+    staticRef = first;
+    staticRef2 = second;
+    staticRef3 = third;
+  }
 
   // Makes the activity current at once: no transition, no onEnter.
   void setCurrentActivity(kivo_Activity* next);
@@ -72,4 +78,5 @@ class kivo_Application : public kivo_Datum {
   static int32_t canvasScaleRcpY;
   static lang_String__ref staticRef;
   static lang_String__ref staticRef2;
+  static lang_String__ref staticRef3;
 };

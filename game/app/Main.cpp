@@ -146,6 +146,8 @@ kivo_Datum__ref velmarch_Main::createDatum(int32_t classId) {
 
 void velmarch_Main::onCreate() {
   instance = this;
+  // The matchmaking client names the game by its title and platform.
+  setIdentity(CLIENT_TITLE.get(), CLIENT_PLATFORM.get(), CLIENT_VERSION.get());
   storage = new velmarch_Storage(SAVE_CAPACITY);
   fitCanvasToHeight(960, 1024, 0);
   kivo_util_Assets::load();

@@ -51,7 +51,7 @@ class velmarch_Story : public velmarch_World {
   static int32_t toMapX(int32_t x) { return x * 4096 / 1920; }
   static int32_t toMapY(int32_t y) { return 1024 - (480 - y) * 1024 / 480; }
 
-  // Where the total goes (the social service sets it); nothing until then.
+  // Where a new total is reported (leaderboard 0); set by the social service, nothing until then.
   using ScoreReporter = void (*)(int32_t board, int32_t score);
   static ScoreReporter reportScore;
 

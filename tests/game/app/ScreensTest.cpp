@@ -493,4 +493,14 @@ TEST_F(Screens, StartUpCentresOrStretchesItsPictures) {
   }
 }
 
+TEST_F(Screens, StartingTheGameHandsItsIdentityToTheApplication) {
+  kivo_Application::setIdentity(nullptr, nullptr, nullptr);
+  app->onCreate();
+  ASSERT_NE(kivo_Application::getStaticRef(), nullptr);
+  EXPECT_EQ(kivo_Application::getStaticRef()->toUtf8(), "Velmarch");
+  EXPECT_EQ(kivo_Application::getStaticRef2()->toUtf8(), "linux");
+  EXPECT_EQ(kivo_Application::getStaticRef3()->toUtf8(), "1.0");
+  EXPECT_NE(dynamic_cast<velmarch_Startup*>(shown()), nullptr);
+}
+
 }  // namespace
