@@ -38,9 +38,9 @@ int32_t entry(const int32_t (&table)[N], int32_t i) {
 
 constexpr float FIXED_TO_FLOAT = 1.0f / 65536.0f;
 
-constexpr int32_t GL_TRIANGLES_ = 4, GL_TRIANGLE_STRIP_ = 5, GL_FIXED_ = 0x140C, GL_FLOAT_ = 0x1406,
+constexpr int32_t GL_TRIANGLES_ = 4, GL_TRIANGLE_STRIP_ = 5, GL_FLOAT_ = 0x1406,
                   GL_UNSIGNED_BYTE_ = 0x1401;
-// A batched vertex: x, y (float, placed), u, v (16.16, as the quad had them), r, g, b, a bytes.
+// A batched vertex: x, y (placed), u, v floats, r, g, b, a bytes.
 constexpr int32_t BATCH_STRIDE = 20;
 constexpr int32_t BATCH_SLOTS = BATCH_STRIDE / 4;
 constexpr int32_t FIRST_BATCH_QUADS = 64;
@@ -311,7 +311,11 @@ bool kivo_Graphics3D::gatherQuads(const kivo_Buffer* buffer, const Array<int32_t
       const float y = static_cast<float>(src[1]) * FIXED_TO_FLOAT;
       const float placed[2] = {m[0] * x + m[1] * y + m[3], m[4] * x + m[5] * y + m[7]};
       std::memcpy(out, placed, 8);
-      if (textured) std::memcpy(out + 8, src + 2, 8);
+      if (textured) {
+        // Exact: GL turns 16.16 into float the same way.
+        const float uv[2] = {static_cast<float>(src[2]) * FIXED_TO_FLOAT, static_cast<float>(src[3]) * FIXED_TO_FLOAT};
+        std::memcpy(out + 8, uv, 8);
+      }
       std::memcpy(out + 16, rgba, 4);
     }
     ++batchQuads;
@@ -359,7 +363,7 @@ void kivo_Graphics3D::flushBatch() {
   native_gl_color_pointer_array(4, GL_UNSIGNED_BYTE_, BATCH_STRIDE, v, 16);
   native_gl_enable_client_state(GL_COLOR_ARRAY_);
   if (batchTextured) {
-    native_gl_tex_coord_pointer_array(2, GL_FIXED_, BATCH_STRIDE, v, 8);
+    native_gl_tex_coord_pointer_array(2, GL_FLOAT_, BATCH_STRIDE, v, 8);
     native_gl_enable_client_state(GL_TEXTURE_COORD_ARRAY_);
   } else {
     native_gl_disable_client_state(GL_TEXTURE_COORD_ARRAY_);
