@@ -112,6 +112,38 @@ BENCHMARK(BM_FrameOfQuads)->ArgsProduct({{16, 256, 2048}, {0, 1}})->MeasureProce
 void BM_FrameOfQuadsRewritingVertices(benchmark::State& state) { frames(state, true); }
 BENCHMARK(BM_FrameOfQuadsRewritingVertices)->ArgsProduct({{16, 256, 2048}, {0, 1}})->MeasureProcessCPUTime();
 
+// Outlines: N lines and N / 4 circles of 32 segments in alternating colours, one draw call each
+// or batched.
+void BM_FrameOfLines(benchmark::State& state) {
+  Scene scene(1);
+  const int n = static_cast<int>(state.range(0));
+  const bool batched = state.range(1) != 0;
+  kivo_Graphics2D* g2d = kivo_Graphics2D::instance.get();
+  kivo_Graphics3D* g3d = kivo_Graphics3D::instance.get();
+  auto frame = [&](bool batch) {
+    g3d->clear(0xFF000000);
+    if (batch) g3d->beginBatch();
+    for (int i = 0; i < n; ++i) {
+      g2d->setColor((i & 1) ? -1 : static_cast<int32_t>(0x80808080u));
+      g2d->drawLine((i * 13) % SIDE, (i * 29) % SIDE, (i * 17) % SIDE, (i * 7) % SIDE);
+      if (i % 4 == 0) g2d->drawCircle((i * 11) % SIDE, (i * 5) % SIDE, 3 + i % 20);
+    }
+    if (batch) g3d->endBatch();
+    glFinish();
+  };
+  frame(!batched);
+  const std::vector<uint32_t> other = scene.gl.pixels();
+  frame(batched);
+  if (scene.gl.pixels() != other) {
+    state.SkipWithError("the batched frame differs from the one drawn shape by shape");
+    return;
+  }
+  const int64_t before = native_gl_draw_calls();
+  for (auto _ : state) frame(batched);
+  state.counters["draws"] = static_cast<double>(native_gl_draw_calls() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameOfLines)->ArgsProduct({{256}, {0, 1}})->MeasureProcessCPUTime();
+
 // The main thread alone; the finish of each frame is left out of the timing.
 void BM_SubmitFrameOfQuads(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));

@@ -65,7 +65,8 @@ kivo_Graphics2D::kivo_Graphics2D()
       g3d(kivo_Graphics3D::instance) {
   unitQuadData = Array<int32_t>::of({0, 0, ONE, 0, 0, ONE, ONE, ONE});
   unitQuad = make_shape(g3d.get(), unitQuadData);
-  unitLine = make_shape(g3d.get(), Array<int32_t>::of({0, 0, ONE, 0}));
+  unitLineData = Array<int32_t>::of({0, 0, ONE, 0});
+  unitLine = make_shape(g3d.get(), unitLineData);
   ArrayRef<int32_t> circle = Array<int32_t>::make((CIRCLE_SEGMENTS + 1) * 2);
   const int32_t step = 411776 / CIRCLE_SEGMENTS;
   for (int32_t i = 0; i < CIRCLE_SEGMENTS; ++i) {
@@ -74,37 +75,37 @@ kivo_Graphics2D::kivo_Graphics2D()
   }
   (*circle)[2 * CIRCLE_SEGMENTS] = ONE;
   (*circle)[2 * CIRCLE_SEGMENTS + 1] = 0;
+  unitCircleData = circle;
   unitCircle = make_shape(g3d.get(), circle);
 }
 
-void kivo_Graphics2D::drawUnitShape(kivo_Buffer* shape, int32_t mode, int32_t count) {
+void kivo_Graphics2D::drawUnitShape(kivo_Buffer* shape, const Array<int32_t>* data, int32_t mode, int32_t count) {
   g3d->setColor(color);
   // Untextured: a texture left bound by an image draw would tint the shape.
   g3d->bindTexture(nullptr);
   g3d->setTransform(transform.get());
   if (shape == unitQuad.get()) {
-    g3d->drawQuad(shape, unitQuadData.get(), 0);
+    g3d->drawQuad(shape, data, 0);
     return;
   }
-  g3d->setVertexBuffer(shape, 0);
-  g3d->drawArrays(mode, 0, count);
+  g3d->drawLines(shape, data, mode, 0, count);
 }
 
 void kivo_Graphics2D::fillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   place(transform.get(), w << 16, 0, (x + translateX) << 16, 0, h << 16, (y + translateY) << 16);
-  drawUnitShape(unitQuad.get(), GL_TRIANGLE_STRIP_, 4);
+  drawUnitShape(unitQuad.get(), unitQuadData.get(), GL_TRIANGLE_STRIP_, 4);
 }
 
 void kivo_Graphics2D::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // The unit line (0, 0)-(1, 0) scaled and turned onto the segment, moved to pixel centres.
   place(transform.get(), (x2 - x1) << 16, 0, ((x1 + translateX) << 16) + ONE / 2, (y2 - y1) << 16, ONE,
                  ((y1 + translateY) << 16) + ONE / 2);
-  drawUnitShape(unitLine.get(), GL_LINES_, 2);
+  drawUnitShape(unitLine.get(), unitLineData.get(), GL_LINES_, 2);
 }
 
 void kivo_Graphics2D::drawCircle(int32_t cx, int32_t cy, int32_t r) {
   place(transform.get(), r << 16, 0, ((cx + translateX) << 16) + ONE / 2, 0, r << 16, ((cy + translateY) << 16) + ONE / 2);
-  drawUnitShape(unitCircle.get(), GL_LINE_STRIP_, CIRCLE_SEGMENTS + 1);
+  drawUnitShape(unitCircle.get(), unitCircleData.get(), GL_LINE_STRIP_, CIRCLE_SEGMENTS + 1);
 }
 
 void kivo_Graphics2D::setClip(int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -50,7 +50,7 @@ class kivo_Graphics2D : public lang_Object {
 
  private:
   kivo_Graphics2D();
-  void drawUnitShape(kivo_Buffer* shape, int32_t mode, int32_t count);
+  void drawUnitShape(kivo_Buffer* shape, const Array<int32_t>* data, int32_t mode, int32_t count);
 
   kivo_Transform2D__ref transform;
   kivo_Rectangle__ref clipRect;
@@ -62,5 +62,7 @@ class kivo_Graphics2D : public lang_Object {
   kivo_Buffer__ref unitQuad;
   ArrayRef<int32_t> unitQuadData;
   kivo_Buffer__ref unitLine;
+  ArrayRef<int32_t> unitLineData;
   kivo_Buffer__ref unitCircle;
+  ArrayRef<int32_t> unitCircleData;
 };

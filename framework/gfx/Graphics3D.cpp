@@ -38,14 +38,14 @@ int32_t entry(const int32_t (&table)[N], int32_t i) {
 
 constexpr float FIXED_TO_FLOAT = 1.0f / 65536.0f;
 
-constexpr int32_t GL_TRIANGLES_ = 4, GL_TRIANGLE_STRIP_ = 5, GL_FLOAT_ = 0x1406,
+constexpr int32_t GL_LINES_ = 1, GL_LINE_STRIP_ = 3, GL_TRIANGLES_ = 4, GL_TRIANGLE_STRIP_ = 5, GL_FLOAT_ = 0x1406,
                   GL_UNSIGNED_BYTE_ = 0x1401;
 // A batched vertex: x, y (placed), u, v floats, r, g, b, a bytes.
 constexpr int32_t BATCH_STRIDE = 20;
 constexpr int32_t BATCH_SLOTS = BATCH_STRIDE / 4;
-constexpr int32_t FIRST_BATCH_QUADS = 64;
+constexpr int32_t FIRST_BATCH_VERTICES = 256;
 // 16-bit indices reach 65536 vertices.
-constexpr int32_t MAX_BATCH_QUADS = 16384;
+constexpr int32_t MAX_BATCH_VERTICES = 65536;
 
 }  // namespace
 
@@ -69,7 +69,7 @@ kivo_Graphics3D::kivo_Graphics3D()
 }
 
 kivo_Graphics3D::~kivo_Graphics3D() {
-  if (batchQuads > 0) native_gl_set_pending_draws(nullptr);
+  if (batchVertexCount > 0) native_gl_set_pending_draws(nullptr);
 }
 
 void kivo_Graphics3D::init() {
@@ -275,52 +275,95 @@ void kivo_Graphics3D::drawQuad(kivo_Buffer* buffer, const Array<int32_t>* data, 
   drawArrays(GL_TRIANGLE_STRIP_, firstVertex, 4);
 }
 
-bool kivo_Graphics3D::gatherQuads(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex,
-                                  int32_t quads) {
-  const bool textured = boundTexture != nullptr;
+uint8_t* kivo_Graphics3D::reserveBatch(int32_t kind, int32_t vertices) {
+  if (batchVertexCount > 0 && (kind != batchKind || batchVertexCount + vertices > MAX_BATCH_VERTICES)) flushBatch();
+  if (batchVertexCount == 0) {
+    batchKind = kind;
+    native_gl_set_pending_draws(&kivo_Graphics3D::flushPending);
+  }
+  const int32_t needed = (batchVertexCount + vertices) * BATCH_SLOTS;
+  if (!batchVertices || batchVertices->length < needed) {
+    int32_t room = batchVertices ? batchVertices->length / BATCH_SLOTS : FIRST_BATCH_VERTICES / 2;
+    while (room * BATCH_SLOTS < needed) room *= 2;
+    ArrayRef<float> grown = Array<float>::make(room * BATCH_SLOTS);
+    if (batchVertices) {
+      std::memcpy(grown->data, batchVertices->data, static_cast<size_t>(batchVertexCount) * BATCH_STRIDE);
+    }
+    batchVertices = grown;
+  }
+  uint8_t* out = reinterpret_cast<uint8_t*>(batchVertices->data) + static_cast<size_t>(batchVertexCount) * BATCH_STRIDE;
+  batchVertexCount += vertices;
+  return out;
+}
+
+namespace {
+
+// Places one vertex of `ints` 16.16 values (x, y[, u, v]) by the 2D part of m into the batch.
+inline void putVertex(uint8_t* out, const int32_t* src, const float* m, bool textured, const uint8_t rgba[4]) {
+  const float x = static_cast<float>(src[0]) * FIXED_TO_FLOAT;
+  const float y = static_cast<float>(src[1]) * FIXED_TO_FLOAT;
+  const float placed[2] = {m[0] * x + m[1] * y + m[3], m[4] * x + m[5] * y + m[7]};
+  std::memcpy(out, placed, 8);
+  if (textured) {
+    // Exact: GL turns 16.16 into float the same way.
+    const float uv[2] = {static_cast<float>(src[2]) * FIXED_TO_FLOAT, static_cast<float>(src[3]) * FIXED_TO_FLOAT};
+    std::memcpy(out + 8, uv, 8);
+  }
+  std::memcpy(out + 16, rgba, 4);
+}
+
+}  // namespace
+
+bool kivo_Graphics3D::gatherable(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex,
+                                 int64_t vertices) const noexcept {
   const kivo_VertexFormat* format = buffer ? buffer->getFormat() : nullptr;
   const int32_t ints = format ? format->getStride() / 4 : 0;
-  if (!batching || !data || !canBatch(format, textured) || firstVertex < 0 || quads < 0 ||
-      static_cast<int64_t>(firstVertex + 4 * static_cast<int64_t>(quads)) * ints > data->length) {
-    return false;
-  }
-  if (batchQuads > 0 && textured != batchTextured) flushBatch();
+  return batching && data && canBatch(format, boundTexture != nullptr) && firstVertex >= 0 && vertices >= 0 &&
+         (firstVertex + vertices) * ints <= data->length;
+}
+
+bool kivo_Graphics3D::gatherQuads(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex,
+                                  int32_t quads) {
+  if (!gatherable(buffer, data, firstVertex, 4 * static_cast<int64_t>(quads))) return false;
+  const bool textured = boundTexture != nullptr;
+  const int32_t ints = buffer->getFormat()->getStride() / 4;
   const float* m = modelView->m;
   const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                            static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24)};
   const int32_t* src = data->data + firstVertex * ints;
   for (int32_t q = 0; q < quads; ++q) {
-    if (batchQuads == MAX_BATCH_QUADS) flushBatch();
-    if (batchQuads == 0) {
-      batchTextured = textured;
-      native_gl_set_pending_draws(&kivo_Graphics3D::flushPending);
-    }
-    const int32_t needed = (batchQuads + 1) * 4 * BATCH_SLOTS;
-    if (!batchVertices || batchVertices->length < needed) {
-      int32_t room = batchVertices ? batchVertices->length / (4 * BATCH_SLOTS) : FIRST_BATCH_QUADS / 2;
-      while (room * 4 * BATCH_SLOTS < needed) room *= 2;
-      ArrayRef<float> grown = Array<float>::make(room * 4 * BATCH_SLOTS);
-      if (batchVertices) {
-        std::memcpy(grown->data, batchVertices->data, static_cast<size_t>(batchQuads) * 4 * BATCH_STRIDE);
-      }
-      batchVertices = grown;
-    }
-    auto* out = reinterpret_cast<uint8_t*>(batchVertices->data) + static_cast<size_t>(batchQuads) * 4 * BATCH_STRIDE;
-    for (int32_t k = 0; k < 4; ++k, src += ints, out += BATCH_STRIDE) {
-      const float x = static_cast<float>(src[0]) * FIXED_TO_FLOAT;
-      const float y = static_cast<float>(src[1]) * FIXED_TO_FLOAT;
-      const float placed[2] = {m[0] * x + m[1] * y + m[3], m[4] * x + m[5] * y + m[7]};
-      std::memcpy(out, placed, 8);
-      if (textured) {
-        // Exact: GL turns 16.16 into float the same way.
-        const float uv[2] = {static_cast<float>(src[2]) * FIXED_TO_FLOAT, static_cast<float>(src[3]) * FIXED_TO_FLOAT};
-        std::memcpy(out + 8, uv, 8);
-      }
-      std::memcpy(out + 16, rgba, 4);
-    }
-    ++batchQuads;
+    uint8_t* out = reserveBatch(textured ? BATCH_TEXTURED_QUADS : BATCH_QUADS, 4);
+    for (int32_t k = 0; k < 4; ++k, src += ints, out += BATCH_STRIDE) putVertex(out, src, m, textured, rgba);
   }
   return true;
+}
+
+bool kivo_Graphics3D::gatherLines(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t mode,
+                                  int32_t firstVertex, int32_t count) {
+  if ((mode != GL_LINES_ && mode != GL_LINE_STRIP_) || boundTexture || !gatherable(buffer, data, firstVertex, count)) {
+    return false;
+  }
+  const int32_t ints = buffer->getFormat()->getStride() / 4;
+  const float* m = modelView->m;
+  const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                           static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24)};
+  // A strip's segments become separate lines: GL draws each segment of a strip as its own line.
+  const int32_t segments = mode == GL_LINES_ ? count / 2 : (count > 1 ? count - 1 : 0);
+  const int32_t step = mode == GL_LINES_ ? 2 * ints : ints;
+  const int32_t* src = data->data + firstVertex * ints;
+  for (int32_t i = 0; i < segments; ++i, src += step) {
+    uint8_t* out = reserveBatch(BATCH_LINES, 2);
+    putVertex(out, src, m, false, rgba);
+    putVertex(out + BATCH_STRIDE, src + ints, m, false, rgba);
+  }
+  return true;
+}
+
+void kivo_Graphics3D::drawLines(kivo_Buffer* buffer, const Array<int32_t>* data, int32_t mode, int32_t firstVertex,
+                                int32_t count) {
+  if (gatherLines(buffer, data, mode, firstVertex, count)) return;
+  setVertexBuffer(buffer, 0);
+  drawArrays(mode, firstVertex, count);
 }
 
 void kivo_Graphics3D::flushPending() {
@@ -328,15 +371,16 @@ void kivo_Graphics3D::flushPending() {
 }
 
 void kivo_Graphics3D::flushBatch() {
-  if (batchQuads == 0) return;
+  if (batchVertexCount == 0) return;
   native_gl_set_pending_draws(nullptr);
-  const int32_t quads = batchQuads;
-  batchQuads = 0;
-  if (quads > indexedQuads) {
+  const int32_t vertices = batchVertexCount;
+  batchVertexCount = 0;
+  const int32_t quads = vertices / 4;
+  if (batchKind != BATCH_LINES && quads > indexedQuads) {
     // Two triangles per quad in the order the strip makes them: (0, 1, 2), (2, 1, 3).
-    int32_t n = indexedQuads > 0 ? indexedQuads : FIRST_BATCH_QUADS;
+    int32_t n = indexedQuads > 0 ? indexedQuads : FIRST_BATCH_VERTICES / 4;
     while (n < quads) n *= 2;
-    n = n < MAX_BATCH_QUADS ? n : MAX_BATCH_QUADS;
+    n = n < MAX_BATCH_VERTICES / 4 ? n : MAX_BATCH_VERTICES / 4;
     batchIndices = Array<float>::make(n * 3);  // six 16-bit indices in three float slots
     auto* idx = reinterpret_cast<uint16_t*>(batchIndices->data);
     for (int32_t q = 0; q < n; ++q) {
@@ -362,13 +406,17 @@ void kivo_Graphics3D::flushBatch() {
   native_gl_vertex_pointer_array(2, GL_FLOAT_, BATCH_STRIDE, v, 0);
   native_gl_color_pointer_array(4, GL_UNSIGNED_BYTE_, BATCH_STRIDE, v, 16);
   native_gl_enable_client_state(GL_COLOR_ARRAY_);
-  if (batchTextured) {
+  if (batchKind == BATCH_TEXTURED_QUADS) {
     native_gl_tex_coord_pointer_array(2, GL_FLOAT_, BATCH_STRIDE, v, 8);
     native_gl_enable_client_state(GL_TEXTURE_COORD_ARRAY_);
   } else {
     native_gl_disable_client_state(GL_TEXTURE_COORD_ARRAY_);
   }
-  native_gl_draw_elements_array(GL_TRIANGLES_, 6 * quads, GL_UNSIGNED_SHORT_, batchIndices.get(), 0);
+  if (batchKind == BATCH_LINES) {
+    native_gl_draw_arrays(GL_LINES_, 0, vertices);
+  } else {
+    native_gl_draw_elements_array(GL_TRIANGLES_, 6 * quads, GL_UNSIGNED_SHORT_, batchIndices.get(), 0);
+  }
   // The next direct draw binds its own arrays and buffers again; GL's colour is now undefined.
   vertexDirty = true;
   indexDirty = true;

@@ -4,8 +4,9 @@
 // GL call when a setter's value is unchanged; buffer bindings are applied at the next draw.
 // It assumes it alone changes GL state. Main thread only.
 //
-// Between beginBatch and endBatch (a frame), quads drawn through drawQuad are gathered into one
-// client vertex array, placed by the model-view matrix on the CPU, and drawn by one call when any
+// Between beginBatch and endBatch (a frame), quads drawn through drawQuad and lines drawn through
+// drawLines are gathered into one client vertex array, placed by the model-view matrix on the
+// CPU, and drawn by one call per run of one kind (textured quads, plain quads, lines) when any
 // other GL call comes (a state change, a direct draw, a texture upload) or at endBatch. Colour
 // and model-view changes then reach GL only when a direct draw needs them.
 
@@ -68,6 +69,13 @@ class kivo_Graphics3D : public lang_Object {
   // or P2X buffer, and returns true; false when they cannot join the batch (no batch, another
   // format, a model-view that is not 2D): the caller then draws them itself.
   bool gatherQuads(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex, int32_t quads);
+  // Draws `count` vertices from firstVertex of an untextured P2X buffer as GL_LINES or
+  // GL_LINE_STRIP (mode); `data` holds the buffer's contents, so inside a batch the lines join it.
+  void drawLines(kivo_Buffer* buffer, const Array<int32_t>* data, int32_t mode, int32_t firstVertex, int32_t count);
+  // gatherQuads for lines: false when they cannot join the batch (also another mode or a bound
+  // texture).
+  bool gatherLines(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t mode, int32_t firstVertex,
+                   int32_t count);
   // True when drawQuad would gather a quad of this buffer now rather than draw from it.
   bool batchesQuad(const kivo_Buffer* buffer) const noexcept;
   void beginBatch();
@@ -118,6 +126,11 @@ class kivo_Graphics3D : public lang_Object {
   // Loads the model-view now, or marks it for the next direct draw inside a batch.
   void modelViewChanged();
   bool canBatch(const kivo_VertexFormat* format, bool textured) const noexcept;
+  bool gatherable(const kivo_Buffer* buffer, const Array<int32_t>* data, int32_t firstVertex,
+                  int64_t vertices) const noexcept;
+  // Room for `vertices` more vertices of a batch of that kind (a batch of another kind, or a full
+  // one, is issued first); returns where they go.
+  uint8_t* reserveBatch(int32_t kind, int32_t vertices);
   static void flushPending();
 
   lang_String__ref rendererName;
@@ -155,8 +168,10 @@ class kivo_Graphics3D : public lang_Object {
   // GL holds modelView; GL holds the identity a batch draw loaded.
   bool modelViewLoaded = true;
   bool identityLoaded = false;
-  bool batchTextured = false;
-  int32_t batchQuads = 0;
+  // What the gathered vertices draw: quads with or without texture, or lines.
+  static constexpr int32_t BATCH_TEXTURED_QUADS = 0, BATCH_QUADS = 1, BATCH_LINES = 2;
+  int32_t batchKind = BATCH_TEXTURED_QUADS;
+  int32_t batchVertexCount = 0;
   int32_t indexedQuads = 0;
   ArrayRef<float> batchVertices;
   ArrayRef<float> batchIndices;

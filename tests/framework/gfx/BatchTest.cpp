@@ -138,3 +138,65 @@ TEST_F(BatchTest, GlCallsOutsideTheBatchSeeEarlierQuadsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines and circle outlines join the batch and reach the screen as they do drawn one by one, on
+// canvases of one, two and uneven pixels per unit.
+class LineBatchTest : public kv_test::Gfx2DFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  LineBatchTest() : Gfx2DFixture(GetParam()) {}
+
+  // A fan of lines at every slope, short and empty lines, circles of many sizes, translated and
+  // in see-through colours, with a fill between two runs of them.
+  void scene() {
+    g3d->clear(0xFF000000);
+    const int side = GetParam();
+    const int c = side / 2;
+    for (int i = 0; i < 24; ++i) {
+      g2d->setColor(static_cast<int32_t>(0xFF000000u | (0x0B1D2Fu * static_cast<uint32_t>(i + 1))));
+      const int dx = (i * 7) % 29 - 14, dy = (i * 11) % 31 - 15;
+      g2d->drawLine(c, c, c + dx, c + dy);
+    }
+    g2d->setColor(static_cast<int32_t>(0x80FF8040u));
+    g2d->drawLine(1, 1, 2, 1);
+    g2d->drawLine(3, 3, 3, 3);
+    g2d->drawLine(side - 2, 0, 0, side - 3);
+    g2d->fillRect(2, c - 3, side / 3, 5);
+    g2d->translate(3, -2);
+    for (int r = 1; r <= c; r += 3) {
+      g2d->setColor(r % 2 ? -1 : static_cast<int32_t>(0x9040C0E0u));
+      g2d->drawCircle(c + r % 5, c - r % 3, r);
+    }
+    g2d->translate(-3, 2);
+  }
+};
+
+TEST_P(LineBatchTest, ABatchedFrameOfLinesAndCirclesIsPixelIdentical) {
+  int64_t before = native_gl_draw_calls();
+  scene();
+  const std::vector<uint32_t> direct = gl.pixels();
+  const int64_t directDraws = native_gl_draw_calls() - before;
+  size_t lit = 0;
+  for (uint32_t p : direct) lit += p != 0;
+  EXPECT_GT(lit, direct.size() / 10);
+
+  kv_test::GLRecorder rec;
+  g3d->beginBatch();
+  scene();
+  g3d->endBatch();
+  const std::vector<uint32_t> batched = gl.pixels();
+  ASSERT_EQ(batched.size(), direct.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < direct.size(); ++i) differing += batched[i] != direct[i];
+  EXPECT_EQ(differing, 0u);
+  const int circles = (GetParam() / 2 + 2) / 3;
+  EXPECT_EQ(directDraws, 24 + 3 + 1 + circles);
+  // The lines, the fill, the circles: one call each.
+  EXPECT_EQ(rec.count("glDrawArrays"), 2u);
+  EXPECT_EQ(rec.count("glDrawElements"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvases, LineBatchTest, ::testing::Values(64, 32, 48, 100));
+
+}  // namespace
