@@ -198,6 +198,7 @@ void BM_FloorOfFrame(benchmark::State& state) {
     return;
   }
   const bool quadsToo = state.range(0) != 0;
+  const bool fromClient = state.range(0) == 2;
   GLuint buffers[3];
   glGenBuffers(3, buffers);
   const int32_t maxQuads = draws[0].quads;
@@ -222,14 +223,21 @@ void BM_FloorOfFrame(benchmark::State& state) {
   auto frame = [&] {
     g3d->clear(0xFF000000);
     for (int i = quadsToo ? 0 : 1; i < 2; ++i) {
-      glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
-      glVertexPointer(2, GL_FLOAT, 20, nullptr);
-      glColorPointer(4, GL_UNSIGNED_BYTE, 20, reinterpret_cast<const void*>(16));
+      // Argument 2: the vertices from client memory, which GL copies every frame.
+      const uint8_t* base = nullptr;
+      if (fromClient) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        base = draws[i].vertices.data();
+      } else {
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
+      }
+      glVertexPointer(2, GL_FLOAT, 20, base);
+      glColorPointer(4, GL_UNSIGNED_BYTE, 20, base + 16);
       if (draws[i].textured) {
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
         glEnable(GL_TEXTURE_2D);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 20, reinterpret_cast<const void*>(8));
+        glTexCoordPointer(2, GL_FLOAT, 20, base + 8);
       } else {
         glDisable(GL_TEXTURE_2D);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -254,7 +262,7 @@ void BM_FloorOfFrame(benchmark::State& state) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glDeleteBuffers(3, buffers);
 }
-BENCHMARK(BM_FloorOfFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_FloorOfFrame)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime();
 
 // The cache alone: repeated state that must cost no GL call.
 void BM_UnchangedStateSetters(benchmark::State& state) {
