@@ -34,6 +34,8 @@ void social_EnterName::onLeave() {
 void social_EnterName::dropTree() {
   social_SocialActivity::dropTree();
   editor = nullptr;
+  // Let go unanswered (the program quits): no answer will come, so its listeners go too.
+  if (!answered) dialog->removeAllListeners();
 }
 
 void social_EnterName::request(int32_t code) {

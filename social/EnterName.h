@@ -30,7 +30,7 @@ class social_EnterName : public social_SocialActivity {
   void onEnter() override;
   // The keyboard goes away; once answered, the tree goes too (nothing else lets it go).
   void onLeave() override;
-  // The editor goes with the tree.
+  // The editor goes with the tree; unanswered, the dialog's listeners go as well.
   void dropTree() override;
   // Back (and the menu gesture) cancel.
   void request(int32_t code) override;

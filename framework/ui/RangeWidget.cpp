@@ -12,9 +12,9 @@ void kivo_ui_RangeWidget::measure(kivo_Rectangle* size, int32_t, int32_t) {
   size->y = (emptyImage ? emptyImage->getHeight() : 0) + 2 * insetY;
 }
 
-void kivo_ui_RangeWidget::touchDown(int32_t px, int32_t) { setValueFromOffset(px - (x + insetX)); }
+void kivo_ui_RangeWidget::touchDown(int32_t px, int32_t) { setValueFromOffset(px - (x + insetX + endCap)); }
 
-void kivo_ui_RangeWidget::touchMove(int32_t px, int32_t) { setValueFromOffset(px - (x + insetX)); }
+void kivo_ui_RangeWidget::touchMove(int32_t px, int32_t) { setValueFromOffset(px - (x + insetX + endCap)); }
 
 void kivo_ui_RangeWidget::touchUp(int32_t, int32_t) {}
 
@@ -48,7 +48,8 @@ void kivo_ui_RangeWidget::draw() {
   }
   emptyImage->drawAt(bx, by, 0);
   if (value > minimum && maximum != minimum) {
-    const int32_t fill = kivo_ui_Layout::scale(trackLength(), value - minimum, maximum - minimum);
+    // The left cap and the track up to the value.
+    const int32_t fill = endCap + kivo_ui_Layout::scale(trackLength(), value - minimum, maximum - minimum);
     g->drawImageClipped(fullImage.get(), 0, 0, fill, fullImage->getHeight(), bx, by);
   }
 }

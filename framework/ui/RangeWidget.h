@@ -1,7 +1,8 @@
 #pragma once
 // A horizontal slider: a bar that fills from the left up to the value. The finger sets the value
 // directly, on landing and while dragging (its height plays no part); a change of value fires
-// the new value as the event code. The bar starts insetX in from the sides and insetY down.
+// the new value as the event code. The bar starts insetX in from the sides and insetY down. Its
+// ends (a rounded bar's caps) may lie outside the track: a finger on an end sets that end's value.
 
 #include "framework/gfx/Image.h"
 #include "framework/ui/Widget.h"
@@ -27,6 +28,8 @@ class kivo_ui_RangeWidget : public kivo_ui_Widget {
     fullImage = full;
   }
   void setInsetY(int32_t value) noexcept { insetY = value; }
+  // Each end of the bar is this long; the track runs between them.
+  void setEndCaps(int32_t length) noexcept { endCap = length; }
   void setMinimum(int32_t value) noexcept { minimum = value; }
   // The value is not clamped again.
   void setMaximum(int32_t value) noexcept { maximum = value; }
@@ -35,16 +38,17 @@ class kivo_ui_RangeWidget : public kivo_ui_Widget {
   int32_t getValue() const noexcept { return value; }
   // Clamped to the range; fires the new value when it changed.
   void setValue(int32_t v);
-  // A point p pixels from the bar's left edge: (max - min) * p / track + min, one more for any p
+  // A point p pixels from the track's left end: (max - min) * p / track + min, one more for any p
   // above 0, so the bar fills to the step at or just past the finger.
   void setValueFromOffset(int32_t p);
-  // The bar's length: width less both side insets.
-  int32_t trackLength() const noexcept { return width - 2 * insetX; }
+  // The track's length: width less both side insets and both end caps.
+  int32_t trackLength() const noexcept { return width - 2 * insetX - 2 * endCap; }
 
   int32_t insetX = 0;
 
  private:
   int32_t insetY = 0;
+  int32_t endCap = 0;
   int32_t minimum = 0;
   int32_t maximum = 100;
   int32_t value = 0;

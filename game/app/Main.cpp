@@ -7,6 +7,7 @@
 #include "framework/gfx/Graphics2D.h"
 #include "framework/iap/Inventory.h"
 #include "framework/math/Curve.h"
+#include "framework/net/image/ImageCache.h"
 #include "framework/text/BitmapFont.h"
 #include "framework/text/FontManager.h"
 #include "framework/text/SystemFont.h"
@@ -55,6 +56,8 @@ const lang_String__ref CLIENT_PLATFORM = lang_String::literal(u"linux");
 constexpr int32_t SAVE_CAPACITY = 1024;
 constexpr int32_t PROGRESS_SLOT = 1;
 constexpr int32_t SOCIAL_SLOT = 3;
+// Back links are followed no further at exit (a loop of them ends there).
+constexpr int32_t OPEN_SCREENS_LIMIT = 64;
 
 [[noreturn]] void unknownClass(int32_t classId) {
   kv_throw<lang_IllegalArgumentException>(std::string_view(UNKNOWN_CLASS->toUtf8() + std::to_string(classId)));
@@ -174,6 +177,11 @@ velmarch_Main::~velmarch_Main() {
         static_cast<kivo_Activity*>(social_FacebookLeaderboard::instance.get())}) {
     if (auto* menu = dynamic_cast<velmarch_MenuActivity*>(screen)) menu->dropTree();
   }
+  // A screen still open (a name entry, say) and those it returns to: nothing else lets them go.
+  kivo_Activity* open = currentScreen();
+  for (int32_t i = 0; open && i < OPEN_SCREENS_LIMIT; ++i, open = open->backActivity.get()) {
+    if (auto* menu = dynamic_cast<velmarch_MenuActivity*>(open)) menu->dropTree();
+  }
   // The screens of the data table (the gallery, the posts).
   if (ArrayRef<kivo_Datum__ref> table = kivo_Datum::table) {
     for (kivo_Datum__ref& datum : *table) {
@@ -203,6 +211,7 @@ velmarch_Main::~velmarch_Main() {
   velmarch_Story::instance = nullptr;
   velmarch_Story::reportScore = nullptr;
   social_SocialService::shutdown();
+  kivo_net_ImageCache::releaseInstance();
   velmarch_MenuActivity::releaseShared();
 }
 

@@ -57,6 +57,8 @@ kivo_ui_Widget__ref velmarch_Options::volumeControl(int32_t sliderId, int32_t va
   slider = new kivo_ui_RangeWidget();
   slider->setId(sliderId);
   slider->setInsetY(8);
+  // The bar's rounded ends, half its height each: a finger on one sets that end.
+  if (full) slider->setEndCaps(full->getHeight() / 2);
   slider->setMaximum(STEPS);
   slider->setValue(value);
   slider->setImages(empty, full);

@@ -136,6 +136,23 @@ TEST_F(PixelTest, ASliderFillsUpToItsValue) {
   EXPECT_EQ(gl.pixel(20, 12), BLACK);
 }
 
+TEST_F(PixelTest, ASliderWithEndCapsFillsItsLeftCapAndTheTrackToItsValue) {
+  kivo_ui_RangeWidget__ref slider = new kivo_ui_RangeWidget();
+  slider->setImages(solid(40, 4, BLUE), solid(40, 4, RED));
+  slider->setMaximum(4);
+  slider->setEndCaps(4);
+  slider->setBounds(10, 10, 40, 4);
+  slider->setValue(1);  // the cap, then 32 * 1 / 4 of the track: red up to x 10 + 4 + 8
+  slider->draw();
+  EXPECT_EQ(gl.pixel(10, 11), RED);
+  EXPECT_EQ(gl.pixel(21, 11), RED);
+  EXPECT_EQ(gl.pixel(22, 11), BLUE);
+  g3d->clear(0xFF000000);
+  slider->setValue(0);  // nothing but the empty bar
+  slider->draw();
+  EXPECT_EQ(gl.pixel(10, 11), BLUE);
+}
+
 TEST_F(PixelTest, AnItemPaintsItsStateBehindItsChildren) {
   kivo_ui_Item__ref item = new kivo_ui_Item();
   item->color = static_cast<int32_t>(0xFF0000FF);

@@ -31,6 +31,23 @@ TEST(RangeWidgetTest, MapsTheFingerToAValue) {
   }
 }
 
+TEST(RangeWidgetTest, AFingerOnAnEndCapSetsThatEnd) {
+  // A 200-wide bar at x 30 with 20-long caps (and a 10 inset): the track is 140 long from x 60.
+  struct {
+    int32_t x, value;
+  } cases[] = {{30, 0}, {45, 0}, {60, 0}, {61, 1}, {130, 6}, {199, 10}, {200, 10}, {215, 10}, {229, 10}};
+  for (const auto& c : cases) {
+    kivo_ui_RangeWidget__ref slider = new kivo_ui_RangeWidget();
+    slider->setMaximum(10);
+    slider->insetX = 10;
+    slider->setEndCaps(20);
+    slider->setBounds(30, 0, 200, 10);
+    slider->setValue(5);
+    slider->touchDown(c.x, 5);
+    EXPECT_EQ(slider->getValue(), c.value) << "x " << c.x;
+  }
+}
+
 TEST(RangeWidgetTest, FiresEachNewValueOnce) {
   kivo_ui_RangeWidget__ref slider = new kivo_ui_RangeWidget();
   slider->setMaximum(10);

@@ -16,6 +16,7 @@
 #include "framework/core/Platform.h"
 #include "framework/gfx/GfxFixture.h"
 #include "framework/gfx/Graphics2D.h"
+#include "framework/net/image/ImageCache.h"
 #include "framework/text/FontManager.h"
 #include "framework/ui/ImageWidget.h"
 #include "game/app/Main.h"
@@ -32,9 +33,11 @@
 #include "native/platform/host.h"
 #include "social/About.h"
 #include "social/AgeGate.h"
+#include "social/EnterName.h"
 #include "social/News.h"
 #include "social/GlobalLeaderboard.h"
 #include "social/Profile.h"
+#include "social/TextField.h"
 #include "support/LoadedAssets.h"
 
 namespace {
@@ -314,6 +317,22 @@ TEST_F(Screens, TheOptionsSetTheVolumesInTensAndEnteringSetsNothing) {
   EXPECT_FALSE(velmarch_GameShell::isFlagSet(velmarch_GameShell::OPTION_SWITCH));
   tap(options, velmarch_Options::SWITCH, 1);
   EXPECT_TRUE(velmarch_GameShell::isFlagSet(velmarch_GameShell::OPTION_SWITCH));
+}
+
+TEST_F(Screens, WhatIsStillOpenAtQuitGoesWithTheApplication) {
+  title();
+  // A name entry open over the title, unanswered, its field still waiting for the answer.
+  social_TextField__ref field = new social_TextField();
+  field->openEditor();
+  settle();
+  social_EnterName__ref entry = dynamic_cast<social_EnterName*>(shown());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->getEditor(), nullptr);
+  kivo_net_ImageCache::getInstance();
+  app = nullptr;
+  EXPECT_EQ(entry->referenceCount(), 1) << "the entry's tree holds it";
+  EXPECT_EQ(field->referenceCount(), 1) << "the entry's dialog holds its field";
+  EXPECT_EQ(kivo_net_ImageCache::instance, nullptr);
 }
 
 TEST_F(Screens, EndButtonsNeedACanvasOf621) {
