@@ -5,7 +5,8 @@
 // of the whole process until the frame is finished, "Submit" only the main thread's (the
 // framework and the GL front end, the rasterising left out). draws = GL draw calls per frame;
 // main_us and others_us split a frame's CPU between the main thread and the renderer's threads.
-// Single-threaded rendering: LP_NUM_THREADS=0.
+// Single-threaded rendering: LP_NUM_THREADS=0 (then "Submit" also counts whatever rasterising the
+// driver does before the frame ends).
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
