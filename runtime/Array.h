@@ -9,6 +9,7 @@
 #include <new>
 #include <type_traits>
 
+#include "runtime/Arena.h"
 #include "runtime/Object.h"
 
 void kv_throw_index_out_of_bounds(int32_t index, int32_t length);
@@ -24,15 +25,21 @@ class Array : public lang_Object {
 
   enum class Storage : uint8_t { Owned, Adopted, Borrowed };
 
-  static Ref<Array> make(int32_t length) {
+  // From the arena's memory when one is given and the array is small enough.
+  static Ref<Array> make(int32_t length, kv_Arena* arena = nullptr) {
     const int32_t n = length > 0 ? length : 0;
-    if (n == 0) return Ref<Array>(new Array(nullptr, 0, Storage::Owned));
+    if (n == 0) return arena ? arena->make<Array>(nullptr, 0, Storage::Owned) : kv_first_handle(new Array(nullptr, 0, Storage::Owned));
     // One block, the elements after the array: half the allocations of two.
     constexpr size_t at = (sizeof(Array) + alignof(T) - 1) / alignof(T) * alignof(T);
-    void* block = ::operator new(at + sizeof(T) * static_cast<size_t>(n));
+    const size_t bytes = at + sizeof(T) * static_cast<size_t>(n);
+    void* block = arena ? arena->allocate(bytes, alignof(Array) > alignof(T) ? alignof(Array) : alignof(T)) : nullptr;
+    const bool fromArena = block != nullptr;
+    if (!fromArena) block = ::operator new(bytes);
     T* elements = reinterpret_cast<T*>(static_cast<char*>(block) + at);
     std::uninitialized_value_construct_n(elements, n);
-    return Ref<Array>(::new (block) Array(elements, n, Storage::Owned));
+    Array* a = ::new (block) Array(elements, n, Storage::Owned);
+    if (fromArena) a->markArenaMade();
+    return kv_first_handle(a);
   }
   // Every array's memory, block or not, came from the global operator new.
   static void operator delete(void* p) noexcept { ::operator delete(p); }
@@ -46,11 +53,11 @@ class Array : public lang_Object {
   static Ref<Array> adopt(T* block, int32_t length)
     requires std::is_trivially_copyable_v<T>
   {
-    return Ref<Array>(new Array(block, length > 0 ? length : 0, Storage::Adopted));
+    return kv_first_handle(new Array(block, length > 0 ? length : 0, Storage::Adopted));
   }
   // Wraps storage that outlives the array (static data); never freed.
   static Ref<Array> borrow(T* data, int32_t length) {
-    return Ref<Array>(new Array(data, length > 0 ? length : 0, Storage::Borrowed));
+    return kv_first_handle(new Array(data, length > 0 ? length : 0, Storage::Borrowed));
   }
 
   ~Array() override {
@@ -77,6 +84,7 @@ class Array : public lang_Object {
   const Storage storage;
 
  private:
+  friend class kv_Arena;
   Array(T* d, int32_t n, Storage s) noexcept : data(d), length(n), storage(s) {}
 
 };

@@ -9,7 +9,7 @@ class lang_Float : public lang_Object {
 
  public:
   explicit lang_Float(float v) noexcept : value(v) {}
-  static lang_Float__ref valueOf(float v) { return lang_Float__ref(new lang_Float(v)); }
+  static lang_Float__ref valueOf(float v) { return kv_first_handle(new lang_Float(v)); }
   // Throws lang_NumberFormatException for text that is not a number.
   static float parseFloat(const lang_String* text);
   // "%.10g" in the C locale.

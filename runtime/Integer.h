@@ -9,7 +9,7 @@ class lang_Integer : public lang_Object {
 
  public:
   explicit lang_Integer(int32_t v) noexcept : value(v) {}
-  static lang_Integer__ref valueOf(int32_t v) { return lang_Integer__ref(new lang_Integer(v)); }
+  static lang_Integer__ref valueOf(int32_t v) { return kv_first_handle(new lang_Integer(v)); }
   // Optional sign, then digits of the radix (2..36); throws lang_NumberFormatException for
   // anything else, including overflow.
   static int32_t parseInt(const lang_String* text, int32_t radix = 10);

@@ -9,7 +9,7 @@ class lang_Long : public lang_Object {
 
  public:
   explicit lang_Long(int64_t v) noexcept : value(v) {}
-  static lang_Long__ref valueOf(int64_t v) { return lang_Long__ref(new lang_Long(v)); }
+  static lang_Long__ref valueOf(int64_t v) { return kv_first_handle(new lang_Long(v)); }
   // As lang_Integer::parseInt, over 64 bits.
   static int64_t parseLong(const lang_String* text, int32_t radix = 10);
   static lang_String__ref toString(int64_t v) { return lang_String::valueOf(v); }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "runtime/Arena.h"
 #include "runtime/String.h"
 
 namespace {
@@ -23,9 +24,22 @@ void kv_release_peer(lang_Object* peer) noexcept {
 lang_Object::~lang_Object() = default;
 
 void lang_Object::release() noexcept {
-  if (count_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  if (lang_Object* peer = peer_.exchange(nullptr, std::memory_order_acq_rel)) {
+  // The only handle left is the caller's: no other thread holds one to change the count or the
+  // peer word, so neither needs a locked instruction. The acquire load orders this thread after
+  // every other thread's release of its handle.
+  if (count_.load(std::memory_order_acquire) == 1) {
+    count_.store(0, std::memory_order_relaxed);
+  } else if (count_.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+    return;
+  }
+  if (lang_Object* peer = peer_.load(std::memory_order_acquire)) {
+    peer_.store(nullptr, std::memory_order_relaxed);
     kv_get_dispose_callback()(peer);
+  }
+  if (arenaMade_) {
+    this->~lang_Object();
+    kv_Arena::free(this);
+    return;
   }
   delete this;
 }

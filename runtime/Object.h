@@ -42,6 +42,9 @@ class lang_Object {
   static lang_Class* classObject();
 
   void retain() noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
+  // The same for an object no other thread can reach yet (made by this thread and not handed
+  // on): no locked instruction. Handing it on later goes through whatever synchronises the hand-over.
+  void retainUnshared() noexcept { count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
   void release() noexcept;
   int32_t referenceCount() const noexcept { return count_.load(std::memory_order_relaxed); }
 
@@ -51,9 +54,21 @@ class lang_Object {
 
   int32_t identityHash() const noexcept;
 
+  // Set by kv_Arena on an object it made: the last release gives the memory back to the arena.
+  void markArenaMade() noexcept { arenaMade_ = true; }
+
  private:
   std::atomic<int32_t> count_{0};
+  bool arenaMade_ = false;
   std::atomic<lang_Object*> peer_{nullptr};
 };
+
+// The first handle of an object just made (kv_first_handle(new X(...))), taken without a locked
+// instruction: nothing else can see the object yet.
+template <class T>
+Ref<T> kv_first_handle(T* made) noexcept {
+  made->retainUnshared();
+  return Ref<T>::adopt(made);
+}
 
 #include "runtime/Class.h"

@@ -57,6 +57,13 @@ class Ref {
     if (old) old->release();
   }
 
+  // Takes over a reference the caller already holds (no count change).
+  [[nodiscard]] static Ref adopt(T* p) noexcept {
+    Ref r;
+    r.p_ = p;
+    return r;
+  }
+
   // Gives up the pointer without releasing it; the caller now owns that reference.
   [[nodiscard]] T* detach() noexcept { return std::exchange(p_, nullptr); }
 

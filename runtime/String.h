@@ -19,6 +19,9 @@ class lang_String : public lang_Object {
 
   // One unit per byte (the way texts come back from C calls).
   static lang_String__ref fromLatin1(std::string_view bytes);
+  // The same two, the string and its units made in the arena (kv_Arena).
+  static lang_String__ref fromLatin1(std::string_view bytes, kv_Arena* arena);
+  static lang_String__ref fromUtf16(std::u16string_view units, kv_Arena* arena);
   // Decodes UTF-8; a malformed sequence becomes U+FFFD.
   static lang_String__ref fromUtf8(std::string_view text);
   static lang_String__ref fromUtf16(std::u16string_view units);
@@ -62,6 +65,7 @@ class lang_String : public lang_Object {
   const ArrayRef<uint16_t> value;
 
  private:
+  friend class kv_Arena;
   lang_String(ArrayRef<uint16_t> shared, int32_t offset, int32_t count) noexcept;
   static lang_String__ref adoptUnits(ArrayRef<uint16_t> units);
 
