@@ -90,10 +90,10 @@ lang_Integer* sharedInteger(int32_t v) {
   return (*boxes)[v - SHARED_MIN].get();
 }
 
-lang_Object__ref boxInteger(int64_t v) {
+lang_Object__ref boxInteger(int64_t v, kv_Arena& arena) {
   if (v >= SHARED_MIN && v <= SHARED_MAX) return sharedInteger(static_cast<int32_t>(v));
-  if (v >= INT32_MIN && v <= INT32_MAX) return lang_Integer::valueOf(static_cast<int32_t>(v));
-  return lang_Long::valueOf(v);
+  if (v >= INT32_MIN && v <= INT32_MAX) return arena.make<lang_Integer>(static_cast<int32_t>(v));
+  return arena.make<lang_Long>(v);
 }
 
 // Strings are immutable: every empty one read is the same.
@@ -113,7 +113,9 @@ constexpr int32_t FLOAT_SLOTS = 256;
 template <class Unit>
 class Reader {
  public:
-  Reader(const Unit* units, int32_t length) : units(units), length(length) {}
+  Reader(const Unit* units, int32_t length) : units(units), length(length) {
+    std::memset(follows, NO_SLOT, sizeof follows);
+  }
 
   lang_Object__ref nextValue();
 
@@ -128,7 +130,18 @@ class Reader {
   void back() {
     if (pos > 0) --pos;
   }
-  Unit nextClean();
+  // The next unit that is not a blank or in a comment; 0 past the end.
+  Unit nextClean() {
+    if (pos < length) {
+      const Unit c = units[pos];
+      if (c > 0x20 && c != '/' && c != '#') {
+        ++pos;
+        return c;
+      }
+    }
+    return nextCleanSlow();
+  }
+  Unit nextCleanSlow();
   void skipLine() {
     Unit c;
     do {
@@ -137,7 +150,8 @@ class Reader {
   }
   uint16_t hexUnits(int32_t n);
   lang_Object__ref nextString(Unit quote);
-  lang_String__ref quotedKey(Unit quote);
+  // previous: the slot of the object's previous key, KEY_SLOTS before its first.
+  lang_String__ref quotedKey(Unit quote, int32_t& previous);
   lang_Object__ref bareValue(int32_t start);
   lang_Object__ref floatBox(float v) {
     uint32_t bits;
@@ -145,8 +159,8 @@ class Reader {
     lang_Float__ref& slot = floats[(bits * 2654435761u) >> 24];
     uint32_t stored = 0;
     if (slot) std::memcpy(&stored, &slot->value, 4);
-    if (!slot || stored != bits) slot = lang_Float::valueOf(v);
-    return slot;
+    if (!slot || stored != bits) slot = arena.make<lang_Float>(v);
+    return unsharedHandle(slot.get());
   }
   lang_Object__ref readArray();
   lang_Object__ref readObject();
@@ -156,22 +170,38 @@ class Reader {
   }
   [[noreturn]] void syntaxError(const char* what) const;
 
+  // Another handle to a box or key this reader made: the tree being read is this thread's alone.
+  static lang_Object__ref unsharedHandle(lang_Object* made) {
+    made->retainUnshared();
+    return lang_Object__ref::adopt(made);
+  }
+
   // A string of the units of input [from, from + n), decoded from UTF-8 for bytes.
   lang_String__ref stringOf(const Unit* from, int32_t n);
 
+  // The values' memory: most are small, and they die together.
+  kv_Arena arena;
   const Unit* const units;
   const int32_t length;
   int32_t pos = 0;
   int32_t depth = 0;
   std::u16string scratch;
   lang_String__ref keys[KEY_SLOTS];
+  // Each slot's key as input units (length 0: too long to keep), and the slot of the key that
+  // followed each key last time (KEY_SLOTS: an object's first key; NO_SLOT: none yet): the
+  // objects of an array repeat their keys in order, so the next key is mostly known.
+  static constexpr int32_t KEY_UNITS = 32;
+  static constexpr uint8_t NO_SLOT = 0xFF;
+  Unit keyUnits[KEY_SLOTS][KEY_UNITS];
+  int32_t keyLength[KEY_SLOTS] = {};
+  uint8_t follows[KEY_SLOTS + 1];
   lang_Float__ref floats[FLOAT_SLOTS];
   // Elements of the arrays being read, innermost last: each list is made once, at its size.
   std::vector<lang_Object__ref> pending;
 };
 
 template <class Unit>
-Unit Reader<Unit>::nextClean() {
+Unit Reader<Unit>::nextCleanSlow() {
   for (;;) {
     // Blanks first, straight over the units.
     while (pos < length && units[pos] <= 0x20 && units[pos] != 0) ++pos;
@@ -219,26 +249,28 @@ uint16_t Reader<Unit>::hexUnits(int32_t n) {
   return static_cast<uint16_t>(v);
 }
 
-// Each string owns exactly its units (one block): a string kept from a reply keeps nothing else
-// of it alive.
-lang_String__ref ownString(const char16_t* units, size_t n) {
+// Each string owns exactly its units: a string kept from a reply keeps at most one arena chunk
+// of the tree alive, never the reply's text.
+lang_String__ref ownString(const char16_t* units, size_t n, kv_Arena& arena) {
   if (n == 0) return emptyString();
-  return lang_String::fromUtf16(std::u16string_view(units, n));
+  return lang_String::fromUtf16(std::u16string_view(units, n), &arena);
 }
 
 template <class Unit>
 lang_String__ref Reader<Unit>::stringOf(const Unit* from, int32_t n) {
   if (n == 0) return emptyString();
   if constexpr (sizeof(Unit) == 2) {
-    return ownString(reinterpret_cast<const char16_t*>(from), static_cast<size_t>(n));
+    return ownString(reinterpret_cast<const char16_t*>(from), static_cast<size_t>(n), arena);
   } else {
     int32_t i = 0;
     while (i < n && from[i] < 0x80) ++i;
-    if (i == n) return lang_String::fromLatin1(std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(n)));
+    if (i == n) {
+      return lang_String::fromLatin1(std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(n)), &arena);
+    }
     scratch.resize(static_cast<size_t>(n));
     size_t written = 0;
     kv_decode_utf8_to(reinterpret_cast<const char*>(from), static_cast<size_t>(n), scratch.data(), &written);
-    return ownString(scratch.data(), written);
+    return ownString(scratch.data(), written, arena);
   }
 }
 
@@ -276,7 +308,7 @@ lang_Object__ref Reader<Unit>::nextString(Unit quote) {
         continue;
       }
     } else if (c == quote) {
-      return ownString(b.data(), b.size());
+      return ownString(b.data(), b.size(), arena);
     } else if (sizeof(Unit) == 2 || c < 0x80) {
       b.push_back(static_cast<char16_t>(c));
       continue;
@@ -299,15 +331,27 @@ lang_Object__ref Reader<Unit>::nextString(Unit quote) {
 // A quoted key without escapes, shared with earlier equal keys of the document; null when the
 // key needs the general reading (escapes, line breaks, non-ASCII bytes).
 template <class Unit>
-lang_String__ref Reader<Unit>::quotedKey(Unit quote) {
+lang_String__ref Reader<Unit>::quotedKey(Unit quote, int32_t& previous) {
+  if (const uint8_t guess = follows[previous]; guess != NO_SLOT) {
+    const int32_t n = keyLength[guess];
+    if (n > 0 && n < length - pos && units[pos + n] == quote &&
+        std::memcmp(units + pos, keyUnits[guess], static_cast<size_t>(n) * sizeof(Unit)) == 0) {
+      pos += n + 1;
+      previous = guess;
+      keys[guess]->retainUnshared();
+      return lang_String__ref::adopt(keys[guess].get());
+    }
+  }
   int32_t i = pos;
   while (i < length && !stopsKey(units[i])) ++i;
   if (i >= length || units[i] != quote) return nullptr;
   const int32_t n = i - pos;
+  if (n == 0) {
+    pos = i + 1;
+    return emptyString();
+  }
   // Length and three units tell a document's keys apart well enough; the units are compared.
-  const uint32_t h = n == 0 ? 0
-                            : static_cast<uint32_t>(n) * 31u + units[pos] * 7u + units[pos + n / 2] * 3u +
-                                  units[i - 1];
+  const uint32_t h = static_cast<uint32_t>(n) * 31u + units[pos] * 7u + units[pos + n / 2] * 3u + units[i - 1];
   // Two slots to look in, so that two keys of one object rarely push each other out.
   const uint32_t first = (h * 2654435761u) >> 26;  // 64 slots
   const uint32_t second = (first + 1) % KEY_SLOTS;
@@ -319,13 +363,22 @@ lang_String__ref Reader<Unit>::quotedKey(Unit quote) {
     while (j < n && k[j] == units[pos + j]) ++j;
     if (j == n) {
       pos = i + 1;
-      return slot;
+      follows[previous] = static_cast<uint8_t>(at);
+      previous = static_cast<int32_t>(at);
+      slot->retainUnshared();
+      return lang_String__ref::adopt(slot.get());
     }
   }
-  lang_String__ref& slot = keys[keys[first] && !keys[second] ? second : first];
+  const uint32_t at = keys[first] && !keys[second] ? second : first;
+  lang_String__ref& slot = keys[at];
   slot = stringOf(units + pos, n);
+  keyLength[at] = n <= KEY_UNITS ? n : 0;
+  if (n <= KEY_UNITS) std::memcpy(keyUnits[at], units + pos, static_cast<size_t>(n) * sizeof(Unit));
+  follows[previous] = static_cast<uint8_t>(at);
+  previous = static_cast<int32_t>(at);
   pos = i + 1;
-  return slot;
+  slot->retainUnshared();
+  return lang_String__ref::adopt(slot.get());
 }
 
 template <class Unit>
@@ -364,13 +417,13 @@ lang_Object__ref Reader<Unit>::bareValue(int32_t start) {
         int64_t v = 0;
         int32_t j = i;
         while (j < n && t[j] >= '0' && t[j] <= '9') v = v * 10 + (t[j++] - '0');
-        if (j == n) return boxInteger(first == '-' ? -v : v);
+        if (j == n) return boxInteger(first == '-' ? -v : v, arena);
       }
       if constexpr (sizeof(Unit) == 2) {
-        return boxInteger(kivo_TextFormat::parseLongRadix(t, n, 10));
+        return boxInteger(kivo_TextFormat::parseLongRadix(t, n, 10), arena);
       } else {
         lang_String__ref token = stringOf(t, n);
-        return boxInteger(kivo_TextFormat::parseLongRadix(token->units(), token->count, 10));
+        return boxInteger(kivo_TextFormat::parseLongRadix(token->units(), token->count, 10), arena);
       }
     }
     // Any length: a service may send more digits than a float holds.
@@ -414,7 +467,7 @@ lang_Object__ref Reader<Unit>::readArray() {
   }
   --depth;
   const auto n = static_cast<int32_t>(pending.size() - first);
-  kivo_util_ObjectList__ref list = new kivo_util_ObjectList(n);
+  kivo_util_ObjectList__ref list = arena.make<kivo_util_ObjectList>(n, &arena);
   for (int32_t i = 0; i < n; ++i) (*list->elements)[i] = std::move(pending[first + static_cast<size_t>(i)]);
   list->count = n;
   pending.resize(first);
@@ -423,15 +476,16 @@ lang_Object__ref Reader<Unit>::readArray() {
 
 template <class Unit>
 lang_Object__ref Reader<Unit>::readObject() {
-  kivo_util_ObjectMap__ref map = new kivo_util_ObjectMap();
+  kivo_util_ObjectMap__ref map = arena.make<kivo_util_ObjectMap>(kivo_util_ObjectMap::DEFAULT_CAPACITY, &arena);
   if (nextClean() != '{') syntaxError("object must begin with an opening brace");
   enter();
+  int32_t previousKey = KEY_SLOTS;
   for (;;) {
     Unit c = nextClean();
     if (c == 0) syntaxError("object must end with a closing brace");
     if (c == '}') break;
     lang_String__ref key;
-    if (c == '"' || c == '\'') key = quotedKey(c);
+    if (c == '"' || c == '\'') key = quotedKey(c, previousKey);
     if (!key) {
       back();
       lang_Object__ref keyValue = nextValue();

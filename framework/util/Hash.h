@@ -27,7 +27,11 @@ class kivo_util_Hash : public lang_Object {
   // Grows before an insertion that needs n entries; calls rehash with the new size.
   void ensureCapacity(int32_t n);
   // Slot of a hash code in the current table.
-  int32_t slotOf(int32_t hash) const noexcept { return (hash & 0x7FFFFFFF) % tableSize; }
+  // The smallest size, which most tables keep, divides by a constant: a multiplication.
+  int32_t slotOf(int32_t hash) const noexcept {
+    const int32_t h = hash & 0x7FFFFFFF;
+    return tableSize == MIN_SIZE ? h % MIN_SIZE : h % tableSize;
+  }
   int32_t nextSlot(int32_t slot) const noexcept {
     int32_t s = slot + step;
     return s >= tableSize ? s - tableSize : s;

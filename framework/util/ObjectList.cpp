@@ -6,6 +6,9 @@ kivo_util_ObjectList::kivo_util_ObjectList() : elements(Array<lang_Object__ref>:
 
 kivo_util_ObjectList::kivo_util_ObjectList(int32_t capacity) : elements(Array<lang_Object__ref>::make(capacity)) {}
 
+kivo_util_ObjectList::kivo_util_ObjectList(int32_t capacity, kv_Arena* arena)
+    : elements(Array<lang_Object__ref>::make(capacity, arena)) {}
+
 lang_Object__ref kivo_util_ObjectList::get(int32_t index) const {
   if (index < 0 || index >= count) kv_throw_index_out_of_bounds(index, count);
   return (*elements)[index];

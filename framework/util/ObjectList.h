@@ -14,6 +14,8 @@ class kivo_util_ObjectList : public lang_Object {
   kivo_util_ObjectList();
   // Storage for exactly `capacity` elements (none for 0); it grows as elements are added.
   explicit kivo_util_ObjectList(int32_t capacity);
+  // The same, that storage made in the arena (which the list does not keep).
+  kivo_util_ObjectList(int32_t capacity, kv_Arena* arena);
 
   int32_t size() const noexcept { return count; }
   // Throws lang_IndexOutOfBoundsException outside 0..size-1.

@@ -7,6 +7,12 @@ kivo_util_ObjectMap::kivo_util_ObjectMap(int32_t capacity) : kivo_util_Hash(capa
   if (!packed) slots = Array<lang_Object__ref>::make(2 * tableSize);
 }
 
+kivo_util_ObjectMap::kivo_util_ObjectMap(int32_t capacity, kv_Arena* arena)
+    : kivo_util_Hash(capacity), packed(tableSize == MIN_SIZE) {
+  std::memset(slotEntry, -1, sizeof slotEntry);
+  slots = Array<lang_Object__ref>::make(2 * (packed ? threshold : tableSize), arena);
+}
+
 int32_t kivo_util_ObjectMap::lookup(lang_Object* key) const {
   int32_t i = slotOf(key->hashCode());
   // The table never fills (the threshold keeps free slots), so this ends at a free slot.

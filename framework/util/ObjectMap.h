@@ -11,6 +11,8 @@ class kivo_util_ObjectMap : public kivo_util_Hash {
 
  public:
   explicit kivo_util_ObjectMap(int32_t capacity = DEFAULT_CAPACITY);
+  // The same, its first storage made in the arena (which the map does not keep).
+  kivo_util_ObjectMap(int32_t capacity, kv_Arena* arena);
 
   // Stores the value under an equal key, replacing it; returns the previous value or null.
   // Throws lang_IllegalArgumentException for a null key.

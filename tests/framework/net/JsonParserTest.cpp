@@ -224,6 +224,42 @@ TEST(JsonParserTest, RepeatedSmallValuesShareTheirBoxes) {
   EXPECT_EQ(describeJson(v.get()), "[{f=f0.5,k=i5},{f=f0.5,k=i5},{k=i70000}]");
 }
 
+// Keys that repeat in order, change order, lengthen, shorten or get escapes from one object to
+// the next all read as written.
+TEST(JsonParserTest, KeysInAndOutOfTheirUsualOrder) {
+  const Case cases[] = {
+      {"[{\"ab\":1,\"c\":2},{\"ab\":3,\"c\":4},{\"abc\":5,\"c\":6},{\"a\":7,\"c\":8}]",
+       "[{ab=i1,c=i2},{ab=i3,c=i4},{abc=i5,c=i6},{a=i7,c=i8}]"},
+      {"[{\"x\":1,\"y\":2},{\"y\":3,\"x\":4},{\"x\":5},{\"y\":6,\"z\":7}]", "[{x=i1,y=i2},{x=i4,y=i3},{x=i5},{y=i6,z=i7}]"},
+      {"[{\"k\":1},{'k':2},{\"k\\\"q\":3},{\"k\\u0041\":4},{k:5},{\"k\":{\"k\":6}}]",
+       "[{k=i1},{k=i2},{k\"q=i3},{kA=i4},{k=i5},{k={k=i6}}]"},
+      {"[{\"k\":1},{\"k", DEFAULT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed(c.input), c.expected) << c.input;
+}
+
+// A reply read on a worker is used and let go on the main thread; its memory goes back with it.
+TEST(JsonParserTest, ATreeReadOnAWorkerIsUsedAndLetGoOnAnother) {
+  std::string doc = "[";
+  for (int i = 0; i < 3000; ++i) doc += (i ? ",{\"name\":\"p" : "{\"name\":\"p") + std::to_string(i) + "\",\"score\":" + std::to_string(i * 1000) + "}";
+  doc += "]";
+  const int64_t chunksBefore = kv_Arena::liveChunks();
+  lang_Object__ref tree;
+  std::thread worker([&] {
+    tree = kivo_net_JSONParser::parseUtf8(reinterpret_cast<const uint8_t*>(doc.data()), static_cast<int32_t>(doc.size()), nullptr);
+  });
+  worker.join();
+  auto* list = dynamic_cast<kivo_util_ObjectList*>(tree.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 3000);
+  lang_Object__ref kept = kv_cast<kivo_util_ObjectMap>(list->get(2999))->get(S("name").get());
+  EXPECT_EQ(describeJson(list->get(17).get()), "{name='p17',score=i17000}");
+  tree = nullptr;
+  EXPECT_EQ(describeJson(kept.get()), "'p2999'");
+  kept = nullptr;
+  EXPECT_EQ(kv_Arena::liveChunks(), chunksBefore);
+}
+
 TEST(JsonParserTest, MalformedDocumentsGiveTheDefault) {
   const Case cases[] = {
       {"", DEFAULT},          {"   ", DEFAULT},        {"/* only a comment */", DEFAULT},
