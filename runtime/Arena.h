@@ -40,10 +40,10 @@ class kv_Arena {
   // destructor.
   static void free(void* p) noexcept;
 
-  // A new T in the arena's memory (or the heap's, for a null arena), with its first handle.
+  // A new T in the arena's memory (the heap's for a null arena), with its first handle.
   template <class T, class... Args>
-  Ref<T> make(Args&&... args) {
-    void* m = allocate(sizeof(T), alignof(T));
+  static Ref<T> make(kv_Arena* arena, Args&&... args) {
+    void* m = arena ? arena->allocate(sizeof(T), alignof(T)) : nullptr;
     if (!m) return kv_first_handle(new T(std::forward<Args>(args)...));
     T* p;
     try {

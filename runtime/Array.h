@@ -28,7 +28,7 @@ class Array : public lang_Object {
   // From the arena's memory when one is given and the array is small enough.
   static Ref<Array> make(int32_t length, kv_Arena* arena = nullptr) {
     const int32_t n = length > 0 ? length : 0;
-    if (n == 0) return arena ? arena->make<Array>(nullptr, 0, Storage::Owned) : kv_first_handle(new Array(nullptr, 0, Storage::Owned));
+    if (n == 0) return kv_Arena::make<Array>(arena, nullptr, 0, Storage::Owned);
     // One block, the elements after the array: half the allocations of two.
     constexpr size_t at = (sizeof(Array) + alignof(T) - 1) / alignof(T) * alignof(T);
     const size_t bytes = at + sizeof(T) * static_cast<size_t>(n);

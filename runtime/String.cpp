@@ -35,35 +35,21 @@ lang_String::lang_String(Array<uint16_t>* units, int32_t off, int32_t n)
 lang_String::lang_String(ArrayRef<uint16_t> shared, int32_t off, int32_t n) noexcept
     : count(n), offset(off), value(std::move(shared)) {}
 
-lang_String__ref lang_String::adoptUnits(ArrayRef<uint16_t> units) {
+lang_String__ref lang_String::adoptUnits(ArrayRef<uint16_t> units, kv_Arena* arena) {
   int32_t n = units ? units->length : 0;
-  return kv_first_handle(new lang_String(n > 0 ? std::move(units) : nullptr, 0, n));
-}
-
-lang_String__ref lang_String::fromLatin1(std::string_view bytes) {
-  ArrayRef<uint16_t> a = Array<uint16_t>::make(static_cast<int32_t>(bytes.size()));
-  for (size_t i = 0; i < bytes.size(); ++i) a->data[i] = static_cast<unsigned char>(bytes[i]);
-  return adoptUnits(std::move(a));
-}
-
-lang_String__ref lang_String::fromUtf16(std::u16string_view s) {
-  ArrayRef<uint16_t> a = Array<uint16_t>::make(static_cast<int32_t>(s.size()));
-  if (!s.empty()) std::memcpy(a->data, s.data(), s.size() * sizeof(uint16_t));
-  return adoptUnits(std::move(a));
+  return kv_Arena::make<lang_String>(arena, n > 0 ? std::move(units) : nullptr, 0, n);
 }
 
 lang_String__ref lang_String::fromLatin1(std::string_view bytes, kv_Arena* arena) {
-  if (bytes.empty() || !arena) return fromLatin1(bytes);
   ArrayRef<uint16_t> a = Array<uint16_t>::make(static_cast<int32_t>(bytes.size()), arena);
   for (size_t i = 0; i < bytes.size(); ++i) a->data[i] = static_cast<unsigned char>(bytes[i]);
-  return arena->make<lang_String>(std::move(a), 0, static_cast<int32_t>(bytes.size()));
+  return adoptUnits(std::move(a), arena);
 }
 
 lang_String__ref lang_String::fromUtf16(std::u16string_view s, kv_Arena* arena) {
-  if (s.empty() || !arena) return fromUtf16(s);
   ArrayRef<uint16_t> a = Array<uint16_t>::make(static_cast<int32_t>(s.size()), arena);
-  std::memcpy(a->data, s.data(), s.size() * sizeof(uint16_t));
-  return arena->make<lang_String>(std::move(a), 0, static_cast<int32_t>(s.size()));
+  if (!s.empty()) std::memcpy(a->data, s.data(), s.size() * sizeof(uint16_t));
+  return adoptUnits(std::move(a), arena);
 }
 
 lang_String__ref lang_String::fromUtf8(std::string_view s) {

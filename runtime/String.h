@@ -17,14 +17,12 @@ class lang_String : public lang_Object {
   // Copies count units from index offset of units; throws lang_RuntimeException on a bad range.
   lang_String(Array<uint16_t>* units, int32_t offset, int32_t count);
 
-  // One unit per byte (the way texts come back from C calls).
-  static lang_String__ref fromLatin1(std::string_view bytes);
-  // The same two, the string and its units made in the arena (kv_Arena).
-  static lang_String__ref fromLatin1(std::string_view bytes, kv_Arena* arena);
-  static lang_String__ref fromUtf16(std::u16string_view units, kv_Arena* arena);
+  // One unit per byte (the way texts come back from C calls). With an arena, here and in
+  // fromUtf16, the string and its units are made in it.
+  static lang_String__ref fromLatin1(std::string_view bytes, kv_Arena* arena = nullptr);
   // Decodes UTF-8; a malformed sequence becomes U+FFFD.
   static lang_String__ref fromUtf8(std::string_view text);
-  static lang_String__ref fromUtf16(std::u16string_view units);
+  static lang_String__ref fromUtf16(std::u16string_view units, kv_Arena* arena = nullptr);
   // The program's literals: built once, kept for the whole run.
   static lang_String__ref literal(std::u16string_view units) { return fromUtf16(units); }
   static lang_String__ref valueOf(int32_t v);
@@ -67,7 +65,7 @@ class lang_String : public lang_Object {
  private:
   friend class kv_Arena;
   lang_String(ArrayRef<uint16_t> shared, int32_t offset, int32_t count) noexcept;
-  static lang_String__ref adoptUnits(ArrayRef<uint16_t> units);
+  static lang_String__ref adoptUnits(ArrayRef<uint16_t> units, kv_Arena* arena = nullptr);
 
   std::atomic<int32_t> hash_{0};
 };

@@ -92,8 +92,8 @@ lang_Integer* sharedInteger(int32_t v) {
 
 lang_Object__ref boxInteger(int64_t v, kv_Arena& arena) {
   if (v >= SHARED_MIN && v <= SHARED_MAX) return sharedInteger(static_cast<int32_t>(v));
-  if (v >= INT32_MIN && v <= INT32_MAX) return arena.make<lang_Integer>(static_cast<int32_t>(v));
-  return arena.make<lang_Long>(v);
+  if (v >= INT32_MIN && v <= INT32_MAX) return kv_Arena::make<lang_Integer>(&arena, static_cast<int32_t>(v));
+  return kv_Arena::make<lang_Long>(&arena, v);
 }
 
 // Strings are immutable: every empty one read is the same.
@@ -159,7 +159,7 @@ class Reader {
     lang_Float__ref& slot = floats[(bits * 2654435761u) >> 24];
     uint32_t stored = 0;
     if (slot) std::memcpy(&stored, &slot->value, 4);
-    if (!slot || stored != bits) slot = arena.make<lang_Float>(v);
+    if (!slot || stored != bits) slot = kv_Arena::make<lang_Float>(&arena, v);
     return unsharedHandle(slot.get());
   }
   lang_Object__ref readArray();
@@ -467,7 +467,7 @@ lang_Object__ref Reader<Unit>::readArray() {
   }
   --depth;
   const auto n = static_cast<int32_t>(pending.size() - first);
-  kivo_util_ObjectList__ref list = arena.make<kivo_util_ObjectList>(n, &arena);
+  kivo_util_ObjectList__ref list = kv_Arena::make<kivo_util_ObjectList>(&arena, n, &arena);
   for (int32_t i = 0; i < n; ++i) (*list->elements)[i] = std::move(pending[first + static_cast<size_t>(i)]);
   list->count = n;
   pending.resize(first);
@@ -476,7 +476,7 @@ lang_Object__ref Reader<Unit>::readArray() {
 
 template <class Unit>
 lang_Object__ref Reader<Unit>::readObject() {
-  kivo_util_ObjectMap__ref map = arena.make<kivo_util_ObjectMap>(kivo_util_ObjectMap::DEFAULT_CAPACITY, &arena);
+  kivo_util_ObjectMap__ref map = kv_Arena::make<kivo_util_ObjectMap>(&arena, kivo_util_ObjectMap::DEFAULT_CAPACITY, &arena);
   if (nextClean() != '{') syntaxError("object must begin with an opening brace");
   enter();
   int32_t previousKey = KEY_SLOTS;

@@ -45,7 +45,7 @@ TEST_F(ArenaTest, ObjectsAndChunksLiveAsLongAsTheirHandles) {
     kv_Arena arena;
     // Enough objects for several chunks, chained across them.
     for (int i = 0; i < 2000; ++i) {
-      made.push_back(arena.make<Counted>(i));
+      made.push_back(kv_Arena::make<Counted>(&arena, i));
       if (i > 0) made[i - 1]->next = made[i];
     }
     text = lang_String::fromLatin1("kept text", &arena);
@@ -77,7 +77,7 @@ TEST_F(ArenaTest, ObjectsMayDieOnAnotherThread) {
   std::vector<Ref<Counted>> made;
   std::thread worker([&made] {
     kv_Arena arena;
-    for (int i = 0; i < 1500; ++i) made.push_back(arena.make<Counted>(i));
+    for (int i = 0; i < 1500; ++i) made.push_back(kv_Arena::make<Counted>(&arena, i));
   });
   worker.join();
   std::thread other([&made] {
@@ -98,7 +98,7 @@ TEST_F(ArenaTest, LargeObjectsAndFailedConstructions) {
   EXPECT_EQ(big->data[99999], 0);
   EXPECT_EQ(small->data[7], 0);
   EXPECT_EQ(none->length, 0);
-  EXPECT_THROW(arena.make<Refuses>(), std::runtime_error);
+  EXPECT_THROW(kv_Arena::make<Refuses>(&arena), std::runtime_error);
   EXPECT_EQ(lang_String::fromUtf16(u"\u00e9t\u00e9", &arena)->toUtf8(), "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(lang_String::fromLatin1("", &arena)->count, 0);
 }
