@@ -396,9 +396,50 @@ lang_Object__ref Reader<Unit>::nextValue() {
   return bareValue(pos - 1);
 }
 
+// What ends a value in a list or map; a word that runs straight up to one of them has no blanks
+// to trim.
+template <class Unit>
+inline bool closesEntry(Unit c) {
+  return c == ',' || c == '}' || c == ']';
+}
+
 template <class Unit>
 lang_Object__ref Reader<Unit>::bareValue(int32_t start) {
   if (start < 0) start = 0;
+  // Most words are plain integers and literals followed at once by a comma or a close: read
+  // them in one pass, the general reading below gives the same for them.
+  if (start < length) {
+    int32_t i = start;
+    const bool negative = units[i] == '-';
+    if (negative || units[i] == '+') ++i;
+    const int32_t digits = i;
+    int64_t v = 0;
+    while (i < length && i - digits < 18 && static_cast<uint32_t>(units[i] - '0') <= 9u) v = v * 10 + (units[i++] - '0');
+    if (i > digits && i < length && closesEntry(units[i])) {
+      pos = i;
+      return boxInteger(negative ? -v : v, arena);
+    }
+    auto literal = [&](const char* word, int32_t n) {
+      if (n >= length - start || !closesEntry(units[start + n])) return false;
+      for (int32_t k = 0; k < n; ++k) {
+        if (units[start + k] != static_cast<Unit>(word[k])) return false;
+      }
+      pos = start + n;
+      return true;
+    };
+    switch (units[start]) {
+      case 't':
+        if (literal("true", 4)) return lang_Boolean::TRUE;
+        break;
+      case 'f':
+        if (literal("false", 5)) return lang_Boolean::FALSE;
+        break;
+      case 'n':
+        if (literal("null", 4)) return nullptr;
+        break;
+      default: break;
+    }
+  }
   // The word runs to a terminator or a unit below U+0020 (blanks inside it stay, then trim).
   int32_t end = start;
   while (end < length && !endsWord(units[end])) ++end;

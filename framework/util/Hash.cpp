@@ -14,8 +14,7 @@ void kivo_util_Hash::setSize(int32_t s) noexcept {
   threshold = static_cast<int32_t>(static_cast<int64_t>(s) * 30 / 100);
 }
 
-void kivo_util_Hash::ensureCapacity(int32_t n) {
-  if (threshold >= n) return;
+void kivo_util_Hash::grow(int32_t n) {
   const int32_t old = tableSize;
   int32_t s = tableSize;
   while (static_cast<int64_t>(s) * 30 / 100 < n) {

@@ -25,7 +25,9 @@ class kivo_util_Hash : public lang_Object {
 
  protected:
   // Grows before an insertion that needs n entries; calls rehash with the new size.
-  void ensureCapacity(int32_t n);
+  void ensureCapacity(int32_t n) {
+    if (threshold < n) grow(n);
+  }
   // Slot of a hash code in the current table.
   // The smallest size, which most tables keep, divides by a constant: a multiplication.
   int32_t slotOf(int32_t hash) const noexcept {
@@ -40,5 +42,6 @@ class kivo_util_Hash : public lang_Object {
   virtual void rehash(int32_t oldSize) = 0;
 
  private:
+  void grow(int32_t n);
   void setSize(int32_t s) noexcept;
 };
