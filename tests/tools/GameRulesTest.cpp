@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ std::string wholeTable() {
       "duel: {class: Duel, index: 35, mapImages: [0], regions: [[10, 10, stage.duel, [[1, deck.two], [1, deck]]]]}\n"
       "post.friend: {class: FacebookPost, index: 0}\n"
       "post.progress: {class: FacebookPost, index: 169}\n";
-  for (int i : {168, 170, 187, 189, 190}) {
+  s += "m168: {class: Messages, index: 168, messages: ['https://a.invalid/0.png']}\n";
+  for (int i : {170, 187, 189, 190}) {
     s += "m" + std::to_string(i) + ": {class: Messages, index: " + std::to_string(i) + ", messages: [x]}\n";
   }
   for (int i = 172; i <= 186; ++i) {
@@ -62,14 +64,27 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-std::vector<std::string> compileGame(const std::string& table) {
+// The errors of the table; its warnings too when asked for. `french` is a text table and
+// `shown` the program's texts.
+std::vector<std::string> compileGame(const std::string& table, std::vector<std::string>* warnings = nullptr,
+                                     const std::string& french = "", std::vector<ProgramText> shown = {}) {
   std::vector<std::string> errors;
-  Content content = parseContent({{"datums/game.yaml", table}, {"pack.yaml", "filler: {class: Deck}\n"}}, errors);
+  std::vector<SourceFile> files = {{"datums/game.yaml", table}, {"pack.yaml", "filler: {class: Deck}\n"}};
+  if (!french.empty()) files.push_back({"text/fr.yaml", french});
+  Content content = parseContent(files, errors);
+  content.programTexts = std::move(shown);
   if (errors.empty()) {
-    std::optional<Output> out = compile(content, Schema::game(), errors);
+    std::optional<Output> out = compile(content, Schema::game(), errors, warnings);
     EXPECT_EQ(out.has_value(), errors.empty());
   }
   return errors;
+}
+
+bool names(const std::vector<std::string>& found, const std::string& message) {
+  for (const std::string& e : found) {
+    if (e.find(message) != std::string::npos) return true;
+  }
+  return false;
 }
 
 TEST(GameRulesTest, TheWholeTableCompilesAndEachBrokenRuleIsNamed) {
@@ -96,6 +111,8 @@ TEST(GameRulesTest, TheWholeTableCompilesAndEachBrokenRuleIsNamed) {
       {"duel: {class: Duel, index: 35", "duel: {class: Duel, index: 36", "index 35 (the duel map) must hold a Duel"},
       // The fewest cards the recipe draws: 1 (the smaller entry of deck.two) + 5, against 2 needed.
       {"[[1, deck.two], [1, deck]]", "[[1, deck.two]]", "duel: regions[0]: its recipe may draw only 1 cards for the 2 placements"},
+      {"messages: ['https://a.invalid/0.png']", "messages: ['https://a.invalid/0.png', A sunrise]",
+       "m168: messages[1]: 'A sunrise' is not a web address; index 168 (the progress post's pictures)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> errors = compileGame(replaced(wholeTable(), c.from, c.to));
@@ -104,6 +121,74 @@ TEST(GameRulesTest, TheWholeTableCompilesAndEachBrokenRuleIsNamed) {
     for (const std::string& e : errors) named = named || e.find(c.message) != std::string::npos;
     EXPECT_TRUE(named) << c.message << "\nfirst error: " << errors.front();
   }
+}
+
+// What may go wrong only at play warns and still builds: a deck whose replacers (type 7) or
+// vanishing units may cost more cards than it has to spare, a text with no translation. The
+// program's own texts must be keys.
+TEST(GameRulesTest, DecksThatMayRunShortAndUntranslatedTextsWarn) {
+  const std::string french = "A: A\nB: B\nC: C\nT: T\nD: D\nx: x\n";
+  {
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(compileGame(wholeTable(), &warnings, french).empty());
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+  }
+  // A stage of two empty cells: one card a side.
+  auto withStage = [](const std::string& card, const std::string& deck, const std::string& table) {
+    return table + card + "deck.x: {class: Deck, entries: " + deck + "}\n" +
+           "stage.x: {class: Level, width: 2, height: 1, playerStrategy: ai, opponentStrategy: ai, playerDeck: deck.x,"
+           " opponentDeck: deck, layout: [[0, 0]]}\n";
+  };
+  const std::string replacer = "card.r: {class: Card, name: T, type: 7, health: 2, attack: 1, arrows: [n], sprites: [0, 0]}\n";
+  const std::string vanishing =
+      "card.v: {class: Card, name: T, type: 0, health: 2, attack: 1, vanishesOnDeath: true, arrows: [n], sprites: [0, 0]}\n";
+  const std::string typeSeven =
+      replaced(wholeTable(), "types: [{type: 0,", "types: [{type: 7, name: T, description: D}, {type: 0,");
+  const struct {
+    std::string table;
+    std::string french;
+    const char* message;
+  } cases[] = {
+      {withStage(replacer, "[[card.r, 1]]", typeSeven), french,
+       "stage.x: playerDeck deck.x holds 1 cards for the 1 placements that side may need, and 1 of them (replacers or vanishing)"},
+      {withStage(vanishing, "[[card.v, 1]]", wholeTable()), french,
+       "stage.x: playerDeck deck.x holds 1 cards for the 1 placements that side may need, and 1 of them"},
+      {wholeTable(), "A: A\nB: B\nC: C\nT: T\nD: D\n", "text/fr.yaml: 'x' has no fr text (the key is shown)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors = compileGame(c.table, &warnings, c.french);
+    ASSERT_TRUE(errors.empty()) << c.message << "\n" << errors.front();
+    EXPECT_TRUE(names(warnings, c.message)) << c.message << "\n" << (warnings.empty() ? "no warning" : warnings.front());
+  }
+  // A web address reads the same in every language.
+  std::vector<std::string> warnings;
+  compileGame(wholeTable(), &warnings, french);
+  EXPECT_FALSE(names(warnings, "https://a.invalid/0.png"));
+
+  std::vector<std::string> errors =
+      compileGame(wholeTable(), nullptr, "", {{"x", "game/Title.cpp:3"}, {"Quit", "game/Title.cpp:7"}});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "game/Title.cpp:7: the program shows 'Quit' through the key table, which does not hold it (add it to text/keys.yaml)");
+}
+
+// The texts a player reads are found in the program's sources with their lines; names, codes,
+// keys and what comments and narrow strings hold are not.
+TEST(GameRulesTest, TheProgramsShownTextsAreReadFromItsSources) {
+  const std::string source =
+      "const lang_String__ref QUIT = lang_String::literal(u\"Quit\");\n"
+      "// u\"Commented out\" and /* u\"Closed\" */\n"
+      "const char* plain = \"Plain u\\\" narrow\"; char quote = '\"';\n"
+      "auto a = L(u\"token\"), b = L(u\"AK11esDrRLXyCbNUMqKLSDRQEgAQfOWHyKRRnIuU6F8Tw\");\n"
+      "/* a comment\n over lines */ auto c = texts({u\"All time\", u\"Could not \\u00e9crire.|Tap to go back.\"});\n";
+  std::vector<ProgramText> found;
+  scanProgramText("social/A.cpp", source, found);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].text, "Quit");
+  EXPECT_EQ(found[0].where, "social/A.cpp:1");
+  EXPECT_EQ(found[1].text, "All time");
+  EXPECT_EQ(found[1].where, "social/A.cpp:6");
+  EXPECT_EQ(found[2].text, "Could not \xC3\xA9" "crire.|Tap to go back.");
 }
 
 // The art of a whole game, as small as the numbered regions, sprites and pictures allow.
@@ -150,17 +235,23 @@ class GameArtTest : public ::testing::Test {
     put("art/atlases.yaml", atlases(24, 858));
     put("art/sprites.yaml", sprites(32));
     put("art/fonts.yaml", "faces: {sans: DejaVuSans.ttf}\nfonts:\n  - {name: a, face: sans, size: 12}\n");
-    put("art/pictures.yaml", "- {name: wide, size: [2048, 8], color: '#808080'}\n- {name: narrow, size: [100, 8], color: '#808080'}\n");
+    put("art/pictures.yaml", pictures(2048, 100, 40));
     put("art/lists.yaml", pictureList(24));
     put("datums/game.yaml",
-        "story: {class: Story, mapImages: [0, 1], regions: []}\n"
-        "stage: {class: Level, background: 23}\n"
-        "card: {class: Card, sprites: [31, 0]}\n");
+        "story: {class: Story, mapImages: [0, 1], regions: [[10, 10, a], [900, 10, b]]}\n"
+        "stage: {class: Level, background: 23, height: 1}\n"
+        "card: {class: Card, sprites: [31, 0]}\n"
+        "gallery: {class: Gallery, cards: [['https://a.invalid/', k, 22, c]]}\n");
   }
-  std::vector<std::string> build() {
+  // The two strips: 2048 and `last` wide, both `height` high.
+  static std::string pictures(int wide, int last, int height) {
+    return "- {name: wide, size: [" + std::to_string(wide) + ", " + std::to_string(height) + "], color: '#808080'}\n" +
+           "- {name: narrow, size: [" + std::to_string(last) + ", " + std::to_string(height) + "], color: '#808080'}\n";
+  }
+  std::vector<std::string> build(std::vector<std::string>* warnings = nullptr) {
     art::ArtOutput out;
     std::vector<std::string> errors;
-    const bool built = art::buildArt(dir_.string(), "/usr/share/fonts/truetype/dejavu", out, errors, art::Scope::Game);
+    const bool built = art::buildArt(dir_.string(), "/usr/share/fonts/truetype/dejavu", out, errors, art::Scope::Game, warnings, art::Canvas{200, 40});
     EXPECT_EQ(built, errors.empty());
     if (!built) {
       EXPECT_TRUE(out.assets.empty() || !errors.empty());
@@ -174,8 +265,10 @@ class GameArtTest : public ::testing::Test {
 TEST_F(GameArtTest, TheWholeArtBuildsAndEachBrokenRuleIsNamed) {
   putWholeGame();
   {
-    std::vector<std::string> errors = build();
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors = build(&warnings);
     ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
   }
   const struct {
     const char* file;
@@ -194,10 +287,19 @@ TEST_F(GameArtTest, TheWholeArtBuildsAndEachBrokenRuleIsNamed) {
       {"art/sprites.yaml", "s0: {index: 1, frames: [{region: dot}]}\n", "s0: index 1 but it is item 0"},
       {"art/lists.yaml", pictureList(23), "list pictures: 23 items; the screens show items up to 23"},
       {"art/lists.yaml", replaced(pictureList(24), "[wide.png, p5]", "[gone.png, p5]"), "gone.png is neither a picture"},
-      {"art/pictures.yaml", "- {name: wide, size: [2040, 8], color: '#808080'}\n- {name: narrow, size: [100, 8], color: '#808080'}\n",
-       "story: map strip 0 is 2040 wide; every strip but the last is 2048"},
-      {"art/pictures.yaml", "- {name: wide, size: [2048, 8], color: '#808080'}\n- {name: narrow, size: [100, 9], color: '#808080'}\n",
-       "story: map strip 1 is 9 high, the first 8"},
+      {"art/pictures.yaml", pictures(2040, 100, 40), "story: map strip 0 is 2040 wide; every strip but the last is 2048"},
+      {"art/pictures.yaml", replaced(pictures(2048, 100, 40), "[100, 40]", "[100, 41]"), "story: map strip 1 is 41 high, the first 40"},
+      {"art/pictures.yaml", pictures(2049, 100, 40), "picture wide: 2049 x 40 is larger than 2048 on a side"},
+      {"art/pictures.yaml", pictures(2048, 100, 39), "stage: background 23 is 2048 x 39; it is drawn behind the whole 200 x 40 canvas"},
+      {"art/pictures.yaml", pictures(2048, 100, 39), "story: the map is 2148 x 39; it is scrolled under the whole 200 x 40 canvas"},
+      {"datums/game.yaml", "story: {class: Story, mapImages: [1], regions: []}\n", "story: the map is 100 x 40; it is scrolled"},
+      // Regions lie in a 1024-high design map: y 10 is map pixel 22, 481 is 1026; x 1008 is 2150.
+      {"datums/game.yaml", "story: {class: Story, mapImages: [0, 1], regions: [[1008, 10, a]]}\n",
+       "story: regions[0]: (1008, 10) lies at (2150, 22) of the 2148 x 40 map"},
+      {"datums/game.yaml", "duel: {class: Duel, mapImages: [0], regions: [[10, 481, a, []]]}\n",
+       "duel: regions[0]: (10, 481) lies at (21, 1026) of the 2048 x 40 map"},
+      {"datums/game.yaml", "gallery: {class: Gallery, cards: [['https://a.invalid/', k, 24, c]]}\n",
+       "gallery: gallery picture 24 is not one of the 24 pictures"},
       {"art/pictures.yaml", "- {name: wide, size: [8, 8], svg: dot.svg}\n", "the template's 'fill' has no value"},
       {"art/pictures.yaml", "- {name: wide, size: [8, 8], svg: none.svg}\n", "no file art/svg/none.svg"},
       {"datums/game.yaml", "stage: {class: Level, background: 24}\n", "stage: background 24 is not one of the 24 pictures"},
@@ -212,6 +314,33 @@ TEST_F(GameArtTest, TheWholeArtBuildsAndEachBrokenRuleIsNamed) {
     for (const std::string& e : errors) named = named || e.find(c.message) != std::string::npos;
     EXPECT_TRUE(named) << c.message << "\nfirst error: " << errors.front();
   }
+  // What only shows badly warns: a field taller than the canvas above the hand bar (the cell
+  // and the hand bar are 4 high: 2 rows take 128 + 4 of the 36), a region left of the one
+  // before it (the map scrolls only up to the current one).
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message;
+  } warned[] = {
+      {"background: 23, height: 1}", "background: 23, height: 2}", "stage: 2 rows are 132 pixels high; 36 lie above the hand bar"},
+      {"[[10, 10, a], [900, 10, b]]", "[[900, 10, a], [10, 10, b]]",
+       "story: regions[1]: lies left of the region before it"},
+  };
+  for (const auto& w : warned) {
+    putWholeGame();
+    std::string game;
+    {
+      std::ifstream in(dir_ / "datums/game.yaml");
+      game.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    put("datums/game.yaml", replaced(game, w.from, w.to));
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(build(&warnings).empty()) << w.message;
+    bool named = false;
+    for (const std::string& m : warnings) named = named || m.find(w.message) != std::string::npos;
+    EXPECT_TRUE(named) << w.message << "\n" << (warnings.empty() ? "no warning" : warnings.front());
+  }
+
   // A document librsvg cannot read is named with its file.
   putWholeGame();
   put("art/svg/dot.svg", "<svg><circle");

@@ -2,6 +2,8 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,6 +140,8 @@ constexpr int FRAME_SPRITES[] = {30, 31};  // frame 0 plain, frame 1 selected
 constexpr int EFFECT_SPRITES[] = {17, 18, 21, 22, 23, 24, 25};
 constexpr int PICTURES_USED = 24;         // items 21 (menu), 22 (logo), 23 (loading)
 constexpr int STRIP_WIDTH = 2048;         // every map strip but the last
+constexpr int MAX_PICTURE_SIDE = 2048;    // the largest texture every GL takes
+constexpr int ROW_SPACING = 128;          // the field's rows are this far apart
 
 // An `index:` written beside an item says where the program expects it; it must be where it is.
 void pinnedPosition(const YAML::Node& item, int position, const std::string& what) {
@@ -227,7 +231,9 @@ void checkUsedSprites(const std::vector<Sprite>& sprites, const std::vector<bool
 }  // namespace
 
 bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutput& out, std::vector<std::string>& errors,
-              Scope scope) {
+              Scope scope, std::vector<std::string>* warnings, Canvas canvas) {
+  std::vector<std::string> ignored;
+  std::vector<std::string>& warned = warnings ? *warnings : ignored;
   const bool game = scope == Scope::Game;
   const size_t before = errors.size();
   Json manifest;
@@ -463,6 +469,10 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
           if (asset == file) throw ArtError(file + " is an atlas page");
         }
         Bitmap b = imageFromRecipe(im, folder, what, {});
+        if (b.width > MAX_PICTURE_SIDE || b.height > MAX_PICTURE_SIDE) {
+          throw ArtError(std::to_string(b.width) + " x " + std::to_string(b.height) + " is larger than " +
+                         std::to_string(MAX_PICTURE_SIDE) + " on a side, which not every GL can show");
+        }
         pictureSize[file] = {b.width, b.height};
         premultiply(b);
         out.assets.emplace_back(file, encodePng(b));
@@ -559,25 +569,92 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
     }
     return item;
   };
+  // What the play screen takes from the top to the hand bar: the cell's height below the last
+  // row (0 when the art has no cell or hand bar yet).
+  int cellHeight = 0, handBarHeight = 0;
+  for (const AtlasRecord& a : atlases) {
+    if (a.name == ascii(lit::MAIN_ATLAS) && a.regions.size() > static_cast<size_t>(HAND_BAR_REGION)) {
+      handBarHeight = a.regions[HAND_BAR_REGION].height;
+    }
+    if (a.name == ascii(lit::SPRITE_ATLAS) && sprites.size() > static_cast<size_t>(CELL_SPRITE) &&
+        !sprites[CELL_SPRITE].frames.empty()) {
+      cellHeight = a.regions[static_cast<size_t>(sprites[CELL_SPRITE].frames[0].region)].height;
+    }
+  }
   for (const contentc::SourceObject& o : content.objects) {
-    if (o.className == "Level" && o.node["background"] && present(listSource)) pictureItem(o, o.node["background"], "background");
+    const std::string at = o.where + ": " + o.name + ": ";
+    if (o.className == "Level" && o.node["background"] && present(listSource)) {
+      const int64_t item = pictureItem(o, o.node["background"], "background");
+      const auto [w, h] = item < 0 ? std::pair<int, int>{canvas.width, canvas.height} : pictureSize[pictureFiles[static_cast<size_t>(item)]];
+      if (game && (w < canvas.width || h < canvas.height)) {
+        errors.push_back(at + "background " + std::to_string(item) + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                         "; it is drawn behind the whole " + std::to_string(canvas.width) + " x " +
+                         std::to_string(canvas.height) + " canvas");
+      }
+    }
+    int64_t rows = 0;
+    if (game && o.className == "Level" && cellHeight > 0 && handBarHeight > 0 && o.node["height"] &&
+        YAML::convert<int64_t>::decode(o.node["height"], rows) && rows >= 1) {
+      const int64_t tall = ROW_SPACING * (rows - 1) + cellHeight;
+      if (tall > canvas.height - handBarHeight) {
+        warned.push_back(at + std::to_string(rows) + " rows are " + std::to_string(tall) + " pixels high; " +
+                         std::to_string(canvas.height - handBarHeight) + " lie above the hand bar, so the field scrolls");
+      }
+    }
+    if (o.className == "Gallery" && o.node["cards"] && o.node["cards"].IsSequence() && present(listSource)) {
+      for (const YAML::Node& card : o.node["cards"]) {
+        if (card.IsSequence() && card.size() == 4) pictureItem(o, card[2], "gallery picture");
+      }
+    }
     if ((o.className == "Story" || o.className == "Duel") && o.node["mapImages"] && o.node["mapImages"].IsSequence() &&
         present(listSource)) {
       const YAML::Node strips = o.node["mapImages"];
-      int height = -1;
+      int height = -1, width = 0;
+      bool known = strips.size() > 0;
       for (size_t i = 0; i < strips.size(); ++i) {
         int64_t item = pictureItem(o, strips[i], "map strip");
-        if (item < 0) continue;
+        if (item < 0) {
+          known = false;
+          continue;
+        }
         auto [w, h] = pictureSize[pictureFiles[static_cast<size_t>(item)]];
         if (i + 1 < strips.size() && w != STRIP_WIDTH) {
-          errors.push_back(o.where + ": " + o.name + ": map strip " + std::to_string(item) + " is " + std::to_string(w) +
+          errors.push_back(at + "map strip " + std::to_string(item) + " is " + std::to_string(w) +
                            " wide; every strip but the last is " + std::to_string(STRIP_WIDTH));
         }
         if (height >= 0 && h != height) {
-          errors.push_back(o.where + ": " + o.name + ": map strip " + std::to_string(item) + " is " + std::to_string(h) +
+          errors.push_back(at + "map strip " + std::to_string(item) + " is " + std::to_string(h) +
                            " high, the first " + std::to_string(height));
         }
         if (height < 0) height = h;
+        width = i + 1 < strips.size() ? width + STRIP_WIDTH : width + w;
+      }
+      if (!known || !game) continue;
+      if (width < canvas.width || height < canvas.height) {
+        errors.push_back(at + "the map is " + std::to_string(width) + " x " + std::to_string(height) +
+                         "; it is scrolled under the whole " + std::to_string(canvas.width) + " x " +
+                         std::to_string(canvas.height) + " canvas");
+      }
+      // The regions' markers, turned into map pixels as the map screen turns them.
+      const YAML::Node regions = o.node["regions"];
+      int64_t lastX = INT64_MIN;
+      for (size_t i = 0; regions && regions.IsSequence() && i < regions.size(); ++i) {
+        int64_t x = 0, y = 0;
+        if (!regions[i].IsSequence() || regions[i].size() < 2 || !YAML::convert<int64_t>::decode(regions[i][0], x) ||
+            !YAML::convert<int64_t>::decode(regions[i][1], y)) {
+          continue;  // the compiler names a malformed region
+        }
+        const contentc::MapPoint p = o.className == "Story" ? contentc::storyMapPoint(x, y) : contentc::duelMapPoint(x, y);
+        const std::string region = "regions[" + std::to_string(i) + "]: ";
+        if (p.x < 0 || p.x >= width || p.y < 0 || p.y >= height) {
+          errors.push_back(at + region + "(" + std::to_string(x) + ", " + std::to_string(y) + ") lies at (" +
+                           std::to_string(p.x) + ", " + std::to_string(p.y) + ") of the " + std::to_string(width) +
+                           " x " + std::to_string(height) + " map");
+        }
+        if (p.x < lastX) {
+          warned.push_back(at + region + "lies left of the region before it; the map scrolls only as far as the current region");
+        }
+        lastX = std::max(lastX, p.x);
       }
     }
     if (o.className == "Card" && o.node["sprites"] && o.node["sprites"].IsSequence() && present(spriteSource)) {

@@ -21,7 +21,17 @@ struct ArtOutput {
 enum class Scope { Fragment, Game };
 
 // Nothing is returned unless everything is valid; errors name the file and the object.
+// The canvas the stages and maps are made for: the game fits the canvas to at most 1024 high,
+// and a portrait screen gives the narrowest, 600 wide. Backgrounds and maps cover it; a field
+// fits above the hand bar.
+struct Canvas {
+  int width = 600;
+  int height = 1024;
+};
+
+// Warnings (when asked for) name what may not show well without keeping the art from building.
 bool buildArt(const std::string& contentFolder, const std::string& fontFolder, ArtOutput& out,
-              std::vector<std::string>& errors, Scope scope = Scope::Fragment);
+              std::vector<std::string>& errors, Scope scope = Scope::Fragment,
+              std::vector<std::string>* warnings = nullptr, Canvas canvas = Canvas{});
 
 }  // namespace art

@@ -1,7 +1,7 @@
 // artc: builds the atlases, sprites, fonts and name lists of a content folder.
 //   artc build <content folder> <asset folder> --fonts <font folder> [--manifest FILE]
 //   artc check <content folder> --fonts <font folder>
-// Nothing is written unless everything is valid; errors go to stderr, one a line.
+// Nothing is written unless everything is valid; errors and warnings go to stderr, one a line.
 
 #include <cstdio>
 #include <filesystem>
@@ -56,13 +56,14 @@ int main(int argc, char** argv) {
     }
   }
   if (fonts.empty()) return usage();
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, warnings;
   art::ArtOutput out;
-  if (!art::buildArt(args[1], fonts, out, errors, art::Scope::Game)) {
+  if (!art::buildArt(args[1], fonts, out, errors, art::Scope::Game, &warnings)) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", contentc::inContentFolder(args[1], e).c_str());
     std::fprintf(stderr, "artc: %zu error(s); nothing written\n", errors.size());
     return 1;
   }
+  for (const std::string& w : warnings) std::fprintf(stderr, "warning: %s\n", contentc::inContentFolder(args[1], w).c_str());
   if (!build) return 0;
   for (const auto& [name, bytes] : out.assets) {
     if (!put(std::filesystem::path(args[2]) / name, bytes.data(), bytes.size())) {

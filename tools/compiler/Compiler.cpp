@@ -123,7 +123,8 @@ Json manifestValue(const Value& v, const std::map<std::string, int32_t>& indexOf
 
 }  // namespace
 
-std::optional<Output> compile(const Content& content, const Schema& schema, std::vector<std::string>& errors) {
+std::optional<Output> compile(const Content& content, const Schema& schema, std::vector<std::string>& errors,
+                              std::vector<std::string>* warnings) {
   const size_t before = errors.size();
   const Pack& pack = content.pack;
   for (const std::string* name : {&pack.resourceTable, &pack.keyTable}) {
@@ -195,6 +196,9 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
     TableView view;
     for (const Built& b : objects) view.objects.push_back({b.name, b.where, b.schema, &b.record, b.pin});
     for (const TableCheckFn& check : schema.tableChecks()) check(view, errors);
+    if (warnings) {
+      for (const TableCheckFn& check : schema.tableWarnings()) check(view, *warnings);
+    }
   }
 
   // 3. Indices: pinned objects first, then the others, each after the objects it refers to, into
@@ -309,6 +313,12 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
   manifest.set("objects", Json(std::move(manifestObjects)));
 
   // 5. Localisation: the key table, and one text table per translated language.
+  for (const ProgramText& t : content.programTexts) {
+    if (!keySet.count(t.text)) {
+      errors.push_back(t.where + ": the program shows '" + t.text +
+                       "' through the key table, which does not hold it (add it to text/keys.yaml)");
+    }
+  }
   Json text;
   text.set("base_language", Json(pack.baseLanguage));
   text.set("keys", Json::texts(keys));
@@ -329,7 +339,13 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
       byKey[k] = v;
     }
     std::vector<std::string> texts;
-    for (const std::string& k : keys) texts.push_back(byKey.count(k) ? byKey[k] : "");
+    for (const std::string& k : keys) {
+      texts.push_back(byKey.count(k) ? byKey[k] : "");
+      // An address is the same in every language.
+      if (warnings && texts.back().empty() && !k.empty() && k.rfind("https://", 0) != 0 && k.rfind("http://", 0) != 0) {
+        warnings->push_back(t.where + ": '" + k + "' has no " + t.language + " text (the key is shown)");
+      }
+    }
     try {
       StreamWriter w;
       w.writeStringArray(texts);

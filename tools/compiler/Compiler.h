@@ -18,7 +18,10 @@ struct Output {
   std::string index;     // "index name class" lines
 };
 
-std::optional<Output> compile(const Content& content, const Schema& schema, std::vector<std::string>& errors);
+// Warnings (when asked for) name what may go wrong at play without keeping the content from
+// building, in the form of the errors.
+std::optional<Output> compile(const Content& content, const Schema& schema, std::vector<std::string>& errors,
+                              std::vector<std::string>* warnings = nullptr);
 
 // Writes each asset into the folder (created when missing) through a temporary file, then the
 // manifest and the index when their paths are given. False, with errors, when a file cannot be made.

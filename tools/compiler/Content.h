@@ -43,11 +43,20 @@ struct Pack {
   YAML::Node filler;  // the object put in free slots below the highest used index
 };
 
+// A text the program shows through the key table, found in its sources.
+struct ProgramText {
+  std::string text;
+  std::string where;  // file:line of the source
+};
+
 struct Content {
   Pack pack;
   std::vector<SourceObject> objects;
   std::vector<std::string> keys;
   std::vector<Translation> translations;
+  // When given, the key table must hold each (the program shows the key itself otherwise, in
+  // every language).
+  std::vector<ProgramText> programTexts;
 };
 
 // Reads every .yaml file of the folder (relative paths, in name order).
@@ -56,5 +65,12 @@ std::vector<SourceFile> readContentFolder(const std::string& folder, std::vector
 // given it, so that the line opens from where the tool runs (the build: the repository root).
 std::string inContentFolder(const std::string& folder, const std::string& error);
 Content parseContent(std::vector<SourceFile> files, std::vector<std::string>& errors);
+// The texts of the program's sources (.cpp and .h files of the folders, as the tool was given
+// them) that a player reads: every u"..." literal beginning with a capital letter and made of
+// words of at most 24 characters. Names, codes, addresses and protocol keys begin otherwise or
+// run longer.
+std::vector<ProgramText> scanProgramTexts(const std::vector<std::string>& folders, std::vector<std::string>& errors);
+// The same for one source's text.
+void scanProgramText(const std::string& path, const std::string& text, std::vector<ProgramText>& out);
 
 }  // namespace contentc

@@ -20,6 +20,7 @@ struct Fixed {
   const char* role;
   int64_t channels = 0;  // curves: the channels read (0: not a curve)
   bool alpha = false;    // curves drawn as an opacity: within 0..1 without overshoot
+  bool addresses = false;  // message tables whose entries are web addresses
 };
 
 const Fixed FIXED[] = {
@@ -38,7 +39,7 @@ const Fixed FIXED[] = {
     {65, "Curve", "the selected marker's pulse", 2},
     {130, "Story", "the story map"},
     {147, "ComplexEffect", "the menus' moving background"},
-    {168, "Messages", "the progress post's pictures"},
+    {168, "Messages", "the progress post's pictures", 0, false, true},
     {169, "FacebookPost", "the progress post"},
     {170, "Messages", "the progress post's message"},
     {172, "SoundEffect", "a buff"},
@@ -108,6 +109,15 @@ void checkFixed(const TableView& table, std::vector<std::string>& errors, const 
       continue;
     }
     if (f.channels) checkCurve(o, f, errors);
+    if (f.addresses) {
+      const std::vector<std::string>& texts = fieldOf(*o.record, "messages").texts;
+      for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].rfind("https://", 0) != 0 && texts[i].rfind("http://", 0) != 0) {
+          errors.push_back(at(o) + "messages[" + std::to_string(i) + "]: '" + texts[i] + "' is not a web address; index " +
+                           std::to_string(f.index) + " (" + f.role + ") is read as picture addresses");
+        }
+      }
+    }
   }
 
   // The story's regions: levels of the story's mode, one region each.

@@ -316,8 +316,8 @@ void addDuel(Schema& schema) {
       int64_t y = wholeNumber(r[1], -15000, 15000, where + " y", ctx).value_or(0);
       addField(record, where + ".x", Encoding::Short).number = x;
       addField(record, where + ".y", Encoding::Short).number = y;
-      mapX.push_back(x * 858 / 402);
-      mapY.push_back(1024 - (480 - y) * 1024 / 480);
+      mapX.push_back(duelMapPoint(x, y).x);
+      mapY.push_back(duelMapPoint(x, y).y);
       addField(record, where + ".stage", Encoding::Reference, "Level").text = r[2].Scalar();
       const YAML::Node& recipe = r[3];
       addField(record, where + ".sources", Encoding::Short).number = static_cast<int64_t>(recipe.size());
@@ -387,6 +387,40 @@ void checkStages(const TableView& table, std::vector<std::string>& errors) {
 }
 
 
+const char* const DECK_FIELDS[] = {"playerDeck", "opponentDeck"};
+constexpr int64_t REPLACER = 7;
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The placements a side of a level may have to make: the first side places on every other
+// empty cell, rounded up.
+int64_t placementsNeeded(const TableObject& level, int64_t side) {
+  int64_t empty = 0;
+  for (int64_t code : field(level, "layout").numbers) empty += code == 0;
+  return side == field(level, "firstSide").number ? (empty + 1) / 2 : empty / 2;
+}
+
+struct DeckCount {
+  int64_t total = 0;   // cards
+  int64_t costly = 0;  // copies that may cost a placement more
+};
+
+DeckCount countDeck(const TableView& table, const TableObject& deck) {
+  DeckCount count;
+  for (const Field& f : deck.record->fields) {
+    if (!endsWith(f.name, ".count")) continue;
+    count.total += f.value.number;
+    const TableObject* card = table.find(fieldOf(*deck.record, f.name.substr(0, f.name.size() - 6) + ".card").text);
+    if (card && card->schema && card->schema->name == "Card" &&
+        (field(*card, "type").number == REPLACER || field(*card, "vanishesOnDeath").number != 0)) {
+      count.costly += f.value.number;
+    }
+  }
+  return count;
+}
+
 // Every displayed digit stays within 0..9, every type in use has its texts, every layout code
 // names a catalogue card, and each side's deck covers the placements it may have to make.
 void checkGame(const TableView& table, std::vector<std::string>& errors) {
@@ -424,33 +458,46 @@ void checkGame(const TableView& table, std::vector<std::string>& errors) {
   if (!catalogues.empty()) listed = static_cast<int64_t>(field(*catalogues[0], "cards").texts.size());
   for (const TableObject* l : table.ofClass("Level")) {
     const std::vector<int64_t>& codes = field(*l, "layout").numbers;
-    int64_t empty = 0;
     for (size_t i = 0; i < codes.size(); ++i) {
-      if (codes[i] == 0) ++empty;
       if (codes[i] >= 2 && codes[i] / 2 - 1 >= listed) {
         errors.push_back(at(*l) + "layout code " + std::to_string(codes[i]) + " at cell " + std::to_string(i) +
                          " names catalogue card " + std::to_string(codes[i] / 2 - 1) + " of " + std::to_string(listed));
       }
     }
-    // The first side places on every other empty cell, rounded up.
-    int64_t first = field(*l, "firstSide").number;
-    const char* deckNames[] = {"playerDeck", "opponentDeck"};
     for (int64_t s = 0; s < 2; ++s) {
-      int64_t needed = s == first ? (empty + 1) / 2 : empty / 2;
-      const TableObject* deck = table.find(field(*l, deckNames[s]).text);
-      int64_t total = 0;
-      for (const Field& f : deck->record->fields) {
-        if (f.name.size() > 6 && f.name.compare(f.name.size() - 6, 6, ".count") == 0) total += f.value.number;
-      }
-      if (total < needed) {
-        errors.push_back(at(*l) + deckNames[s] + " " + deck->name + " holds " + std::to_string(total) +
+      const int64_t needed = placementsNeeded(*l, s);
+      const TableObject* deck = table.find(field(*l, DECK_FIELDS[s]).text);
+      const DeckCount count = countDeck(table, *deck);
+      if (count.total < needed) {
+        errors.push_back(at(*l) + DECK_FIELDS[s] + " " + deck->name + " holds " + std::to_string(count.total) +
                          " cards for the " + std::to_string(needed) + " placements that side may need");
       }
     }
   }
 }
 
+// A replacer (type 7) takes a card without filling an empty cell, and a unit that vanishes on
+// death leaves its cell empty again: each such copy may cost its side one more card.
+void warnDeckMargins(const TableView& table, std::vector<std::string>& warnings) {
+  for (const TableObject* l : table.ofClass("Level")) {
+    for (int64_t s = 0; s < 2; ++s) {
+      const int64_t needed = placementsNeeded(*l, s);
+      const TableObject* deck = table.find(field(*l, DECK_FIELDS[s]).text);
+      const DeckCount count = countDeck(table, *deck);
+      if (count.total >= needed && count.total < needed + count.costly) {
+        warnings.push_back(at(*l) + DECK_FIELDS[s] + " " + deck->name + " holds " + std::to_string(count.total) +
+                           " cards for the " + std::to_string(needed) + " placements that side may need, and " +
+                           std::to_string(count.costly) +
+                           " of them (replacers or vanishing) may each cost a placement more");
+      }
+    }
+  }
+}
+
 }  // namespace
+
+MapPoint storyMapPoint(int64_t x, int64_t y) { return {x * 4096 / 1920, 1024 - (480 - y) * 1024 / 480}; }
+MapPoint duelMapPoint(int64_t x, int64_t y) { return {x * 858 / 402, 1024 - (480 - y) * 1024 / 480}; }
 
 void addGameClasses(Schema& schema) {
   addCard(schema);
@@ -462,6 +509,7 @@ void addGameClasses(Schema& schema) {
   addDuel(schema);
   schema.addTableCheck(checkGame);
   schema.addTableCheck(checkStages);
+  schema.addTableWarning(warnDeckMargins);
 }
 
 }  // namespace contentc

@@ -157,11 +157,24 @@ class Schema {
   const std::vector<ClassSchema>& classes() const noexcept { return classes_; }
   void addTableCheck(TableCheckFn check) { tableChecks_.push_back(std::move(check)); }
   const std::vector<TableCheckFn>& tableChecks() const noexcept { return tableChecks_; }
+  // A rule whose findings are warnings: the content still builds (a deck that may run short
+  // only when some cards come back).
+  void addTableWarning(TableCheckFn check) { tableWarnings_.push_back(std::move(check)); }
+  const std::vector<TableCheckFn>& tableWarnings() const noexcept { return tableWarnings_; }
 
  private:
   std::vector<ClassSchema> classes_;
   std::vector<TableCheckFn> tableChecks_;
+  std::vector<TableCheckFn> tableWarnings_;
 };
+
+// Where a map region of the design space lies on the map's pixels (the story's design space is
+// 1920 x 480, the duel's 402 x 480; both maps are 1024 high).
+struct MapPoint {
+  int64_t x = 0, y = 0;
+};
+MapPoint storyMapPoint(int64_t x, int64_t y);
+MapPoint duelMapPoint(int64_t x, int64_t y);
 
 // The game's records and their cross-object rules (GameClasses.cpp).
 void addGameClasses(Schema& schema);

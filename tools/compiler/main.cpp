@@ -1,7 +1,9 @@
 // contentc: the content compiler.
-//   contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE]
-//   contentc check <content folder> [<asset folder>] [--fonts <font folder>]
-// Every source is checked before anything is written; errors go to stderr, one a line. check
+//   contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE] [--program FOLDER]...
+//   contentc check <content folder> [<asset folder>] [--fonts <font folder>] [--program FOLDER]...
+// Every source is checked before anything is written; errors go to stderr, one a line, and so
+// do warnings (which write the output all the same). --program names program sources whose
+// shown texts the key table must hold. check
 // also checks the art (so a reference to a font, sprite, image or sound item that does not exist
 // is caught here too), and with an asset folder reports every compiled file that differs from
 // the folder's copy.
@@ -21,8 +23,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE]\n"
-               "       contentc check <content folder> [<asset folder>] [--fonts <font folder>]\n");
+               "usage: contentc build <content folder> <asset folder> [--manifest FILE] [--index FILE] [--program FOLDER]...\n"
+               "       contentc check <content folder> [<asset folder>] [--fonts <font folder>] [--program FOLDER]...\n");
   return 2;
 }
 
@@ -32,57 +34,62 @@ int report(const std::string& folder, const std::vector<std::string>& errors) {
   return 1;
 }
 
+void warn(const std::string& folder, const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings) std::fprintf(stderr, "warning: %s\n", contentc::inContentFolder(folder, w).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() < 2) return usage();
-  const std::string& command = args[0];
+  if (args.empty()) return usage();
+  const std::string command = args[0];
+  if (command != "build" && command != "check") return usage();
   std::string manifest, index, fonts = art::DEJAVU_FOLDER;
-  if (command == "build") {
-    if (args.size() < 3) return usage();
-    for (size_t i = 3; i < args.size(); i += 2) {
-      if (i + 1 >= args.size()) return usage();
-      if (args[i] == "--manifest") {
-        manifest = args[i + 1];
-      } else if (args[i] == "--index") {
-        index = args[i + 1];
-      } else {
-        return usage();
-      }
+  std::vector<std::string> positional, programFolders;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i].rfind("--", 0) != 0) {
+      positional.push_back(args[i]);
+      continue;
     }
-  } else if (command == "check") {
-    for (size_t i = 2; i < args.size(); ++i) {
-      if (args[i] == "--fonts") {
-        if (i + 1 >= args.size()) return usage();
-        fonts = args[i + 1];
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-        break;
-      }
+    if (i + 1 >= args.size()) return usage();
+    const std::string& option = args[i];
+    const std::string& value = args[++i];
+    if (option == "--manifest" && command == "build") {
+      manifest = value;
+    } else if (option == "--index" && command == "build") {
+      index = value;
+    } else if (option == "--fonts" && command == "check") {
+      fonts = value;
+    } else if (option == "--program") {
+      programFolders.push_back(value);
+    } else {
+      return usage();
     }
-    if (args.size() > 3) return usage();
-  } else {
-    return usage();
   }
-  std::vector<std::string> errors;
-  std::vector<contentc::SourceFile> files = contentc::readContentFolder(args[1], errors);
+  if (command == "build" ? positional.size() != 2 : positional.empty() || positional.size() > 2) return usage();
+  const std::string& folder = positional[0];
+  std::vector<std::string> errors, warnings;
+  std::vector<contentc::SourceFile> files = contentc::readContentFolder(folder, errors);
   contentc::Content content = contentc::parseContent(std::move(files), errors);
-  if (!errors.empty()) return report(args[1], errors);
-  std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::game(), errors);
-  if (!output) return report(args[1], errors);
-  if (command == "build" && !contentc::writeOutput(*output, args[2], manifest, index, errors)) return report(args[1], errors);
+  if (!programFolders.empty()) content.programTexts = contentc::scanProgramTexts(programFolders, errors);
+  if (!errors.empty()) return report(folder, errors);
+  std::optional<contentc::Output> output = contentc::compile(content, contentc::Schema::game(), errors, &warnings);
+  if (!output) return report(folder, errors);
+  if (command == "build" && !contentc::writeOutput(*output, positional[1], manifest, index, errors)) return report(folder, errors);
   if (command == "check") {
     // The art's own checks, references from the data to the art among them.
     art::ArtOutput art;
-    if (!art::buildArt(args[1], fonts, art, errors, art::Scope::Game)) return report(args[1], errors);
+    if (!art::buildArt(folder, fonts, art, errors, art::Scope::Game, &warnings)) return report(folder, errors);
   }
-  if (command == "check" && args.size() == 3) {
+  warn(folder, warnings);
+  if (command == "check" && positional.size() == 2) {
     for (const auto& [name, bytes] : output->assets) {
-      std::ifstream in(args[2] + "/" + name, std::ios::binary);
+      std::ifstream in(positional[1] + "/" + name, std::ios::binary);
       std::vector<uint8_t> onDisk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      if (onDisk != bytes) errors.push_back(args[2] + "/" + name + ": differs from what the sources give");
+      if (onDisk != bytes) errors.push_back(positional[1] + "/" + name + ": differs from what the sources give");
     }
-    if (!errors.empty()) return report(args[1], errors);
+    if (!errors.empty()) return report(folder, errors);
   }
   return 0;
 }
