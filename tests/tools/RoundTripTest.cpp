@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/core/Platform.h"
 #include "framework/math/Curve.h"
 #include "framework/text/FontManager.h"
+#include "framework/util/AssetLiterals.h"
 #include "game/app/Main.h"
 #include "main/Assets.h"
 #include "support/Expect.h"
@@ -245,6 +247,32 @@ TEST(ShippedContentTest, LoadsAsItsManifestSays) {
   expectTableMatches(manifest["objects"]);
   kivo_Datum::table = nullptr;
   kv_test::releaseLoadedAssets();
+  unsetenv("KV_ASSET_DIR");
+}
+
+// Every class the game's factory makes is read from the shipped pack at least once (the fonts'
+// from the font table, the others from the resource table), so every reader runs on real data.
+TEST(ShippedContentTest, HoldsEveryClassTheFactoryMakes) {
+  setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
+  kivo_Application__ref app = new velmarch_Main();
+  std::set<int32_t> made;
+  for (int32_t id = -1; id <= 64; ++id) {
+    try {
+      if (app->createDatum(id)) made.insert(id);
+    } catch (lang_Throwable* e) {
+      lang_Throwable__ref refused(e);
+    }
+  }
+  EXPECT_GE(made.size(), 20u);
+  std::set<int32_t> shipped;
+  const std::string fontTable(kivo_literals::FONT_TABLE.begin(), kivo_literals::FONT_TABLE.end());
+  for (const std::string& table : {std::string("resources"), fontTable}) {
+    kivo_Resource__ref r = kivo_Resource::load(S(table.c_str()).get());
+    ASSERT_NE(r, nullptr) << table;
+    for (int32_t n = r->readShort(), i = 0; i < n; ++i) shipped.insert(r->readShort());
+  }
+  for (int32_t id : made) EXPECT_TRUE(shipped.count(id)) << "no object of class " << id << " is shipped";
+  for (int32_t id : shipped) EXPECT_TRUE(made.count(id)) << "class " << id << " is shipped but not made";
   unsetenv("KV_ASSET_DIR");
 }
 

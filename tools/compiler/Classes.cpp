@@ -457,6 +457,17 @@ void addGallery(Schema& schema) {
   schema.add(std::move(c));
 }
 
+// Inventory (8): the store's purchase inventory. The program reads nothing from its record (the
+// game sells nothing on Linux), so the object has no fields: anything written would shift every
+// object after it.
+void addInventory(Schema& schema) {
+  ClassSchema c;
+  c.name = "Inventory";
+  c.id = 8;
+  c.single = true;
+  schema.add(std::move(c));
+}
+
 }  // namespace
 
 Schema Schema::standard() {
@@ -473,6 +484,7 @@ Schema Schema::standard() {
   addPages(s);
   addFacebookPost(s);
   addGallery(s);
+  addInventory(s);
   return s;
 }
 
