@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "tools/compiler/Content.h"
+#include "tools/compiler/StreamWriter.h"
 
 namespace contentc {
 
@@ -14,17 +15,6 @@ namespace {
 
 bool identifierChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-  } else {
-    out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (c & 0x3F))};
-  }
 }
 
 // The literal's text from just after its opening quote; `i` ends after the closing quote.
@@ -43,7 +33,7 @@ std::string literalText(const std::string& s, size_t& i, int& line) {
       case 't': out += '\t'; break;
       case 'u':
         if (i + 4 <= s.size()) {
-          appendUtf8(out, static_cast<uint32_t>(std::stoul(s.substr(i, 4), nullptr, 16)));
+          out += modifiedUtf8(std::u16string(1, static_cast<char16_t>(std::stoul(s.substr(i, 4), nullptr, 16))));
           i += 4;
         }
         break;
