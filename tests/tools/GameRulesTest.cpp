@@ -241,7 +241,8 @@ class GameArtTest : public ::testing::Test {
         "story: {class: Story, mapImages: [0, 1], regions: [[10, 10, a], [900, 10, b]]}\n"
         "stage: {class: Level, background: 23, height: 1}\n"
         "card: {class: Card, sprites: [31, 0]}\n"
-        "gallery: {class: Gallery, cards: [['https://a.invalid/', k, 22, c]]}\n");
+        "gallery: {class: Gallery, cards: [['https://a.invalid/', k, 22, c]]}\n"
+        "fonts: {class: FontManager, bundles: [{fonts: {0: 0, 1: 0, 2: 0, 3: 0, 4: 0, 5: 0, 6: 0, 7: 0, 8: 0, 9: 0}}]}\n");
   }
   // The two strips: 2048 and `last` wide, both `height` high.
   static std::string pictures(int wide, int last, int height) {
@@ -298,6 +299,8 @@ TEST_F(GameArtTest, TheWholeArtBuildsAndEachBrokenRuleIsNamed) {
        "story: regions[0]: (1008, 10) lies at (2150, 22) of the 2148 x 40 map"},
       {"datums/game.yaml", "duel: {class: Duel, mapImages: [0], regions: [[10, 481, a, []]]}\n",
        "duel: regions[0]: (10, 481) lies at (21, 1026) of the 2048 x 40 map"},
+      {"datums/game.yaml", "fonts: {class: FontManager, bundles: [{fonts: {0: 0, 1: 0, 2: 0, 3: 0, 4: 0, 5: 0, 6: 0, 7: 0, 8: 0}}]}\n",
+       "fonts: a bundle has no font 9; the screens use fonts 0..9"},
       {"datums/game.yaml", "gallery: {class: Gallery, cards: [['https://a.invalid/', k, 24, c]]}\n",
        "gallery: gallery picture 24 is not one of the 24 pictures"},
       {"art/pictures.yaml", "- {name: wide, size: [8, 8], svg: dot.svg}\n", "the template's 'fill' has no value"},

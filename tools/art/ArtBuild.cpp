@@ -138,6 +138,7 @@ constexpr int ARROW_SPRITE = 28, ARROW_FRAMES = 6;
 constexpr int CELL_SPRITE = 29;
 constexpr int FRAME_SPRITES[] = {30, 31};  // frame 0 plain, frame 1 selected
 constexpr int EFFECT_SPRITES[] = {17, 18, 21, 22, 23, 24, 25};
+constexpr int FONT_IDS_USED = 10;        // the screens' font ids 0..9
 constexpr int PICTURES_USED = 24;         // items 21 (menu), 22 (logo), 23 (loading)
 constexpr int STRIP_WIDTH = 2048;         // every map strip but the last
 constexpr int MAX_PICTURE_SIDE = 2048;    // the largest texture every GL takes
@@ -671,6 +672,18 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
     if (o.className != "FontManager" || !o.node["bundles"] || !o.node["bundles"].IsSequence()) continue;
     for (const YAML::Node& b : o.node["bundles"]) {
       if (!b["fonts"] || !b["fonts"].IsMap()) continue;
+      // The screens ask for ids 0..9 and draw with what they get.
+      std::set<int64_t> ids;
+      for (const auto& kv : b["fonts"]) {
+        int64_t id = -1;
+        if (YAML::convert<int64_t>::decode(kv.first, id)) ids.insert(id);
+      }
+      for (int64_t id = 0; game && id < FONT_IDS_USED; ++id) {
+        if (!ids.count(id)) {
+          errors.push_back(o.where + ": " + o.name + ": a bundle has no font " + std::to_string(id) +
+                           "; the screens use fonts 0.." + std::to_string(FONT_IDS_USED - 1));
+        }
+      }
       for (const auto& kv : b["fonts"]) {
         int64_t index = -1;
         if (!YAML::convert<int64_t>::decode(kv.second, index)) continue;
