@@ -584,8 +584,9 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
   }
   for (const contentc::SourceObject& o : content.objects) {
     const std::string at = o.where + ": " + o.name + ": ";
-    if (o.className == "Level" && o.node["background"] && present(listSource)) {
-      const int64_t item = pictureItem(o, o.node["background"], "background");
+    if (o.className == "Level" && present(listSource)) {
+      // A level without one shows picture 0.
+      const int64_t item = pictureItem(o, o.node["background"] ? o.node["background"] : YAML::Load("0"), "background");
       const auto [w, h] = item < 0 ? std::pair<int, int>{canvas.width, canvas.height} : pictureSize[pictureFiles[static_cast<size_t>(item)]];
       if (game && (w < canvas.width || h < canvas.height)) {
         errors.push_back(at + "background " + std::to_string(item) + " is " + std::to_string(w) + " x " + std::to_string(h) +
@@ -655,7 +656,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
         if (p.x < lastX) {
           warned.push_back(at + region + "lies left of the region before it; the map scrolls only as far as the current region");
         }
-        lastX = std::max(lastX, p.x);
+        lastX = p.x;
       }
     }
     if (o.className == "Card" && o.node["sprites"] && o.node["sprites"].IsSequence() && present(spriteSource)) {
