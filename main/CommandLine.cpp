@@ -29,7 +29,9 @@ const char USAGE[] =
     "  KV_OUT_DIR=DIR, KV_CAPTURE_AT=1,5,9   frame captures as PNG files\n"
     "  KV_AUDIO=default|none|loopback[:wav=FILE]   the sound output\n"
     "  KV_FAIL=NAME[,NAME]      make the named start-up calls fail\n"
-    "  KV_TRACE=FILE            trace of links, keyboard, rotation, pause and captures\n"
+    "  KV_TRACE=FILE            trace of screens, links, keyboard, rotation, pause and captures\n"
+    "  KV_TRACE_FRAMES=1        also a line for each frame, touch and key\n"
+    "  KV_RANDOM_SEED=N         the random draws (the computer's choices) from a fixed seed\n"
     "  KV_CLOCK=virtual[:START_MS[:MS_PER_FRAME]]   time from the frame counter\n"
     "  KV_NET_GUARD=1           nothing but loopback is reached; links are only recorded\n"
     "  KV_LANG, KV_DEVICE_MODEL, KV_NET_AVAILABLE, ...   device answers\n";

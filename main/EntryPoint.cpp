@@ -11,7 +11,9 @@
 #include <cstdlib>
 
 #include "framework/core/Application.h"
+#include "framework/core/ActivityTransition.h"
 #include "framework/core/Platform.h"
+#include "framework/util/MathUtils.h"
 #include "main/CommandLine.h"
 #include "main/Hooks.h"
 #include "main/Input.h"
@@ -155,6 +157,15 @@ void handleNavigatorEvent(bps_event_t* event) {
   }
 }
 
+// A "shown" trace line in the frame a screen's fade-in ends: from then on it takes input.
+void traceFadeEnd(kivo_Application* a) {
+  static bool fading = false;
+  if (!kvplat_tracing()) return;
+  const bool now = dynamic_cast<kivo_ActivityTransition*>(a->activity.get()) != nullptr;
+  if (fading && !now && a->activity) kvplat_trace("shown", a->activity->getClass()->name());
+  fading = now;
+}
+
 void runFrame() {
   static ApplicationSink sink;
   // Test mode: worker threads finish before the frame, so their results land deterministically.
@@ -167,6 +178,7 @@ void runFrame() {
   state.input.deliverTouches(sink);
   if (kivo_Application* a = kivo_Platform::application.get()) {
     a->update();
+    traceFadeEnd(a);
     a->draw();
   }
   kvplat_before_swap();
@@ -250,6 +262,11 @@ void startup() {
   if (kvplat_virtual_clock()) {
     kv_set_wall_clock(&kvplat_virtual_gettimeofday);
     kv_set_precise_clock(&kvplat_virtual_clock_gettime);
+  }
+  // Repeatable runs: the random draws (the computer's choices among them) from a fixed seed.
+  if (const std::string seed = kvplat_setting("KV_RANDOM_SEED");
+      !seed.empty() && !kivo_util_MathUtils::setSeedFromText(seed.c_str())) {
+    std::fprintf(stderr, "KV_RANDOM_SEED '%s' is not a whole number; the clock seeds the random draws\n", seed.c_str());
   }
   kivo_Platform::screenWidth = state.shortSide;
   kivo_Platform::screenHeight = state.longSide;

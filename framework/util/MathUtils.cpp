@@ -1,5 +1,8 @@
 #include "framework/util/MathUtils.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "native/Time.h"
 
 namespace {
@@ -17,6 +20,16 @@ lang_Class* kivo_util_MathUtils::classObject() {
 }
 
 void kivo_util_MathUtils::setSeed(int64_t s) noexcept { seed = static_cast<uint64_t>(s) & SEED_MASK; }
+
+bool kivo_util_MathUtils::setSeedFromText(const char* text) noexcept {
+  if (!text || !*text) return false;
+  const char* end = text + std::strlen(text);
+  int64_t value = 0;
+  const auto [rest, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || rest != end) return false;
+  setSeed(value);
+  return true;
+}
 
 int64_t kivo_util_MathUtils::getSeed() noexcept { return static_cast<int64_t>(seed); }
 

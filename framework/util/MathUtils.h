@@ -17,6 +17,9 @@ class kivo_util_MathUtils {
   static int32_t randomRange(int32_t min, int32_t max) noexcept;
   // The seed starts as the clock in milliseconds; tests and replays set it.
   static void setSeed(int64_t seed) noexcept;
+  // The seed from a setting's text, a whole decimal number (repeatable runs); false for any
+  // other text, and the seed is left as it was.
+  static bool setSeedFromText(const char* text) noexcept;
   static int64_t getSeed() noexcept;
   // One step of the generator: bits 47..17 of the new seed, 0..2^31 - 1.
   static int32_t next() noexcept;

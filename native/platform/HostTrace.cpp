@@ -15,3 +15,5 @@ void kvplat_trace(const char* what, const std::string& details) {
     std::fclose(f);
   }
 }
+
+bool kvplat_tracing() { return !kvplat_setting("KV_TRACE").empty(); }

@@ -14,8 +14,10 @@
 //   KV_FPS=N                 frame pace; 0 unpaced (default 30, 0 when scripted)
 //   KV_OUT_DIR=dir           where captures go; KV_CAPTURE_AT=1,5,9 captures those frames
 //   KV_FAIL=name[,name]      make the named checked start-up calls (and "fsync", every file sync) fail
-//   KV_TRACE=file            trace of links, keyboard, rotation, pause and captures
+//   KV_TRACE=file            trace of screens (entered, shown), saves, links, keyboard, rotation,
+//                            pause and captures, and the game's lines of play
 //   KV_TRACE_FRAMES=1        also a "frame" line as each frame starts, an "input" line a touch or key
+//   KV_RANDOM_SEED=N         the random draws start from this seed, not from the clock
 //   KV_CLOCK=virtual[:start_ms[:ms_per_frame]]   time from the frame counter
 //   KV_NET_GUARD=1           only loopback destinations; links are only recorded (any value but
 //                            empty, 0, false, no or off, in any case, turns it on)
@@ -43,6 +45,8 @@ void kvplat_note_paused(bool paused);
 
 // Trace lines "<frame> <what> <details>"; any thread.
 void kvplat_trace(const char* what, const std::string& details);
+// True when there is a trace to write (KV_TRACE set): callers skip composing lines otherwise.
+bool kvplat_tracing();
 
 // The virtual clock, when KV_CLOCK asks for it: gettimeofday's form.
 bool kvplat_virtual_clock();

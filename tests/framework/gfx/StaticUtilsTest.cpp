@@ -37,6 +37,21 @@ TEST(MathUtilsTest, GeneratorMatchesDrand48) {
   EXPECT_EQ(kivo_util_MathUtils::getSeed(), 77);
 }
 
+// A seed setting's text: a whole number fixes the sequence; anything else leaves it alone.
+TEST(MathUtilsTest, SeedFromASettingsText) {
+  ASSERT_TRUE(kivo_util_MathUtils::setSeedFromText("1735689600000"));
+  EXPECT_EQ(kivo_util_MathUtils::getSeed(), 1735689600000);
+  ASSERT_TRUE(kivo_util_MathUtils::setSeedFromText("-1"));
+  EXPECT_EQ(kivo_util_MathUtils::getSeed(), 0xFFFFFFFFFFFF);
+  for (const char* bad : {"", "12x", "x12", " 12", "1.5", "99999999999999999999"}) {
+    SCOPED_TRACE(bad);
+    kivo_util_MathUtils::setSeed(5);
+    EXPECT_FALSE(kivo_util_MathUtils::setSeedFromText(bad));
+    EXPECT_EQ(kivo_util_MathUtils::getSeed(), 5);
+  }
+  EXPECT_FALSE(kivo_util_MathUtils::setSeedFromText(nullptr));
+}
+
 TEST(MathUtilsTest, RandomRangesIncludingDegenerateOnes) {
   kivo_util_MathUtils::setSeed(42);
   for (int i = 0; i < 200; ++i) {
