@@ -6,6 +6,7 @@
 //
 // A journey is a list of steps:
 //   see(name)           the next screen entered is `name`; waits until its fade-in is over
+//                       (the trace's "shown" line)
 //   tap(x, y)           press and release of the left button at window pixel (x, y), each
 //                       awaited on the trace
 //   key(name)           an X key name (Escape, Return, ...), pressed and released
@@ -15,6 +16,9 @@
 //   until(probe)        waits until the probe passes (what the network brings comes in its time)
 //   shot(file)          the window as a PNG file in the run's folder (and in KV_SHOTS_DIR if set)
 //   quits()             the program ends by itself, with status 0
+//   traced(kind)        the next trace line of the kind (after the last one awaited) has come
+//   act(f)              f(player) drives the program as the trace goes (a stage played move by
+//                       move): it awaits trace lines and runs steps through the player
 // A journey that does not end by itself is asked to exit (SIGTERM, which saves) after its steps.
 
 #include <X11/Xlib.h>
@@ -32,6 +36,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +51,7 @@
 namespace journey {
 
 using Pixel = std::function<bool(uint32_t)>;
+class Player;
 
 // The fade between two screens lasts this many frames; input before its end is dropped.
 constexpr int FADE_FRAMES = 10;
@@ -54,16 +61,17 @@ constexpr int STEP_TIMEOUT_MS = 30000;
 constexpr int LAUNCH_TIMEOUT_MS = 120000;
 
 struct Step {
-  enum Kind { See, Tap, Key, Frames, Probe, Until, Shot, Quits } kind;
+  enum Kind { See, Tap, Key, Frames, Probe, Until, Changes, Shot, Quits, Act } kind;
   std::string text;
   int x = 0, y = 0;
   Pixel test;
   std::string what;  // the probe's meaning, for its failure message
   int w = 1, h = 1, atLeast = 1, atMost = -1;  // a probe's area and how many of its pixels may pass
+  std::function<void(Player&)> act;
 };
 
 inline Step step(Step::Kind kind, const std::string& text = "", int x = 0, int y = 0) {
-  Step s{kind, text, x, y, nullptr, ""};
+  Step s{kind, text, x, y, nullptr, "", 1, 1, 1, -1, nullptr};
   return s;
 }
 inline Step see(const std::string& screen) { return step(Step::See, screen); }
@@ -95,7 +103,21 @@ inline Step until(Step probe) {
   probe.kind = Step::Until;
   return probe;
 }
+// The area's pixels differ after n frames (something moves there).
+inline Step changes(int x, int y, int w, int h, int n, const std::string& what) {
+  Step s = step(Step::Changes, "", x, y);
+  s.w = w;
+  s.h = h;
+  s.atLeast = n;
+  s.what = what;
+  return s;
+}
 inline Step shot(const std::string& file) { return step(Step::Shot, file); }
+inline Step act(std::function<void(Player&)> f) {
+  Step s = step(Step::Act);
+  s.act = std::move(f);
+  return s;
+}
 inline Step quits() { return step(Step::Quits); }
 
 // Colour tests.
@@ -150,6 +172,7 @@ class Trace {
     }
     return found;
   }
+  const std::vector<Line>& lines() const { return lines_; }
   std::vector<std::string> screens() const {
     std::vector<std::string> names;
     for (const Line& l : of("screen")) names.push_back(l.details);
@@ -269,9 +292,11 @@ class Player {
         {"KV_SCRIPT", ""},
         {"KV_INPUT", ""},
         {"KV_CLOCK", "virtual:1700000000000:33"},
-        {"KV_FPS", "60"},
+        {"KV_FPS", "120"},
         {"KV_TRACE", tracePath},
         {"KV_TRACE_FRAMES", "1"},
+        // The same draws each run: the computer answers a journey's moves the same way.
+        {"KV_RANDOM_SEED", "1"},
         {"KV_OUT_DIR", dir.path()},
         {"KV_SANDBOX", dir.file("sandbox")},
         {"KV_AUDIO", "none"},
@@ -286,12 +311,66 @@ class Player {
         {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
     };
     for (const auto& [k, v] : extra) env[k] = v;
-    return kvtest::runProgram(KV_BINARY_DIR "/app/velmarch", {}, env, dir.file("out" + std::to_string(launches_) + ".txt"),
-                              [&](pid_t pid) { walk(pid, steps); });
+    kvtest::RunResult r = kvtest::runProgram(KV_BINARY_DIR "/app/velmarch", {}, env, dir.file("out" + std::to_string(launches_) + ".txt"),
+                                             [&](pid_t pid) { walk(pid, steps); });
+    if (::testing::Test::HasFailure()) {
+      // What the program traced last, frames left out, says where the journey went astray.
+      trace_->read();
+      const auto& all = trace_->lines();
+      std::string tail;
+      for (size_t i = all.size() > 40 ? all.size() - 40 : 0; i < all.size(); ++i) {
+        tail += std::to_string(all[i].frame) + " " + all[i].kind + " " + all[i].details + "\n";
+      }
+      std::printf("the trace's last lines (launch %d):\n%s", launches_, tail.c_str());
+    }
+    return r;
   }
 
   const Trace& trace() const { return *trace_; }
   kvtest::TempDir dir;
+
+  // For act(): the next trace line of one of the kinds after the last one awaited (or after the
+  // point rewind() set), waiting for it (bounded); a failure and an empty line when none comes.
+  Trace::Line await(const std::set<std::string>& kinds) {
+    Trace::Line found{-1, "", ""};
+    const bool came = waitUntil([&] {
+      const auto& all = trace_->lines();
+      for (; cursor_ < all.size(); ++cursor_) {
+        if (kinds.count(all[cursor_].kind)) {
+          found = all[cursor_++];
+          return true;
+        }
+      }
+      return false;
+    }, pid_);
+    if (!came) {
+      std::string names;
+      for (const std::string& k : kinds) names += " " + k;
+      ADD_FAILURE() << "no trace line of" << names << " came";
+    }
+    return found;
+  }
+  // For act(): the next await() starts at the last line of the kind traced so far.
+  void rewind(const std::string& kind) {
+    trace_->read();
+    const auto& all = trace_->lines();
+    for (size_t i = all.size(); i-- > cursor_;) {
+      if (all[i].kind == kind) {
+        cursor_ = i;
+        return;
+      }
+    }
+  }
+  // For act(): waits until the frame has begun.
+  void untilFrame(long frame) {
+    EXPECT_TRUE(waitUntil([&] { return trace_->lastFrame() >= frame; }, pid_)) << "frame " << frame << " never came";
+  }
+  // Runs one step; false once the journey has failed and should stop.
+  bool run(const Step& s, bool last = false) {
+    SCOPED_TRACE(s.text);
+    runStep(s, last);
+    return !::testing::Test::HasFailure();
+  }
 
  private:
   // Waits (bounded) until the condition holds, reading the trace as it grows.
@@ -334,94 +413,36 @@ class Player {
     }
     return passed;
   }
+  static std::vector<uint32_t> pixelsOf(const kvtest::Frame& f, const Step& s) {
+    std::vector<uint32_t> px;
+    for (int y = s.y; y < s.y + s.h && y < f.h; ++y) {
+      for (int x = s.x; x < s.x + s.w && x < f.w; ++x) px.push_back(f.at(x, y));
+    }
+    return px;
+  }
 
   void walk(pid_t pid, const std::vector<Step>& steps) {
+    pid_ = pid;
+    cursor_ = 0;
+    screensSeen_ = 0;
+    quit_ = false;
     deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(LAUNCH_TIMEOUT_MS);
     // The window exists before the first frame.
     ASSERT_TRUE(waitFrames(1, pid)) << "no frame";
-    std::string window;
     ASSERT_TRUE(waitUntil([&] {
       std::string out;
       if (!tool(x_.display(), {xdotool(), "search", "--pid", std::to_string(pid)}, &out) || out.empty()) return false;
-      window = out.substr(0, out.find('\n'));
+      window_ = out.substr(0, out.find('\n'));
       return true;
     }, pid)) << "no window";
-    const unsigned long id = std::stoul(window);
-    size_t screensSeen = 0;
-    bool quit = false;
+    id_ = std::stoul(window_);
     for (size_t i = 0; i < steps.size(); ++i) {
-      const Step& s = steps[i];
-      SCOPED_TRACE("step " + std::to_string(i) + " " + s.text);
-      switch (s.kind) {
-        case Step::See: {
-          const size_t n = ++screensSeen;
-          ASSERT_TRUE(waitUntil([&] { return trace_->of("screen").size() >= n; }, pid)) << "no screen " << s.text;
-          const Trace::Line entered = trace_->of("screen")[n - 1];
-          ASSERT_EQ(entered.details, s.text);
-          ASSERT_TRUE(waitUntil([&] { return trace_->lastFrame() >= entered.frame + FADE_FRAMES + 3; }, pid));
-          break;
-        }
-        case Step::Tap: {
-          // Each half of the tap waits until the program has taken it, so press and release land
-          // in frames of their own however slow the X server is.
-          const size_t downs = inputs("down"), ups = inputs("up");
-          ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
-          ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousedown", "--window", window, "1"}));
-          ASSERT_TRUE(waitUntil([&] { return inputs("down") > downs; }, pid)) << "the press never arrived";
-          ASSERT_TRUE(waitFrames(2, pid));
-          ASSERT_TRUE(tool(x_.display(), {xdotool(), "mouseup", "--window", window, "1"}));
-          ASSERT_TRUE(waitUntil([&] { return inputs("up") > ups; }, pid)) << "the release never arrived";
-          ASSERT_TRUE(waitFrames(2, pid));
-          break;
-        }
-        case Step::Key: {
-          const size_t keys = inputs("key");
-          ASSERT_TRUE(tool(x_.display(), {xdotool(), "key", "--window", window, s.text}));
-          if (i + 1 < steps.size() && steps[i + 1].kind != Step::Quits) {
-            ASSERT_TRUE(waitUntil([&] { return inputs("key") >= keys + 2; }, pid)) << "the key never arrived";
-            ASSERT_TRUE(waitFrames(2, pid));
-          }
-          break;
-        }
-        case Step::Frames: ASSERT_TRUE(waitFrames(s.x, pid)); break;
-        case Step::Probe: {
-          const kvtest::Frame f = grab(x_.display(), id);
-          ASSERT_GE(f.w, s.x + s.w);
-          ASSERT_GE(f.h, s.y + s.h);
-          const int passed = passing(f, s);
-          EXPECT_GE(passed, s.atLeast) << s.what << " at (" << s.x << ", " << s.y << ") " << s.w << " x " << s.h
-                                       << ", first pixel " << std::hex << f.at(s.x, s.y);
-          if (s.atMost >= 0) {
-            EXPECT_LE(passed, s.atMost) << s.what;
-          }
-          break;
-        }
-        case Step::Until: {
-          const bool shown = waitUntil([&] {
-            const kvtest::Frame f = grab(x_.display(), id);
-            return f.w >= s.x + s.w && f.h >= s.y + s.h && passing(f, s) >= s.atLeast;
-          }, pid);
-          EXPECT_TRUE(shown) << s.what << " never showed";
-          break;
-        }
-        case Step::Shot: {
-          const kvtest::Frame f = grab(x_.display(), id);
-          ASSERT_GT(f.w, 0);
-          EXPECT_TRUE(writePng(f, dir.file(s.text)));
-          if (const char* shots = std::getenv("KV_SHOTS_DIR"); shots && *shots) {
-            EXPECT_TRUE(writePng(f, std::string(shots) + "/" + s.text));
-          }
-          break;
-        }
-        case Step::Quits:
-          EXPECT_TRUE(waitUntil([&] { return ended(pid); }, pid)) << "the program did not end";
-          quit = true;
-          break;
-      }
-      if (::testing::Test::HasFatalFailure()) break;
+      SCOPED_TRACE("step " + std::to_string(i));
+      const bool beforeQuit = i + 1 < steps.size() && steps[i + 1].kind == Step::Quits;
+      if (!run(steps[i], beforeQuit)) break;
     }
     trace_->read();
-    if (!quit || !ended(pid)) {
+    if (!quit_ || !ended(pid)) {
       // SIGTERM is the program's exit; a program stuck past that is killed.
       if (!ended(pid)) kill(pid, SIGTERM);
       deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(STEP_TIMEOUT_MS);
@@ -429,10 +450,111 @@ class Player {
     }
   }
 
+  // One step; `beforeQuit`: a key that ends the program is not awaited on the trace.
+  void runStep(const Step& s, bool beforeQuit) {
+    const pid_t pid = pid_;
+    const std::string& window = window_;
+    switch (s.kind) {
+      case Step::See: {
+        const size_t n = ++screensSeen_;
+        ASSERT_TRUE(waitUntil([&] { return trace_->of("screen").size() >= n; }, pid)) << "no screen " << s.text;
+        const Trace::Line entered = trace_->of("screen")[n - 1];
+        ASSERT_EQ(entered.details, s.text);
+        // Its fade-in over: from the next frame on, it takes input.
+        ASSERT_TRUE(waitUntil([&] {
+          for (const Trace::Line& l : trace_->of("shown")) {
+            if (l.frame >= entered.frame) return trace_->lastFrame() > l.frame;
+          }
+          return false;
+        }, pid)) << s.text << " never finished fading in";
+        break;
+      }
+      case Step::Tap: {
+        // Each half of the tap waits until the program has taken it, so press and release land
+        // in frames of their own however slow the X server is.
+        const size_t downs = inputs("down"), ups = inputs("up");
+        ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
+        ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousedown", "--window", window, "1"}));
+        ASSERT_TRUE(waitUntil([&] { return inputs("down") > downs; }, pid)) << "the press never arrived";
+        ASSERT_TRUE(waitFrames(2, pid));
+        ASSERT_TRUE(tool(x_.display(), {xdotool(), "mouseup", "--window", window, "1"}));
+        ASSERT_TRUE(waitUntil([&] { return inputs("up") > ups; }, pid)) << "the release never arrived";
+        ASSERT_TRUE(waitFrames(2, pid));
+        break;
+      }
+      case Step::Key: {
+        const size_t keys = inputs("key");
+        ASSERT_TRUE(tool(x_.display(), {xdotool(), "key", "--window", window, s.text}));
+        if (!beforeQuit) {
+          ASSERT_TRUE(waitUntil([&] { return inputs("key") >= keys + 2; }, pid)) << "the key never arrived";
+          ASSERT_TRUE(waitFrames(2, pid));
+        }
+        break;
+      }
+      case Step::Frames: ASSERT_TRUE(waitFrames(s.x, pid)); break;
+      case Step::Probe: {
+        const kvtest::Frame f = grab(x_.display(), id_);
+        ASSERT_GE(f.w, s.x + s.w);
+        ASSERT_GE(f.h, s.y + s.h);
+        const int passed = passing(f, s);
+        EXPECT_GE(passed, s.atLeast) << s.what << " at (" << s.x << ", " << s.y << ") " << s.w << " x " << s.h
+                                     << ", first pixel " << std::hex << f.at(s.x, s.y);
+        if (s.atMost >= 0) {
+          EXPECT_LE(passed, s.atMost) << s.what;
+        }
+        break;
+      }
+      case Step::Until: {
+        const bool shown = waitUntil([&] {
+          const kvtest::Frame f = grab(x_.display(), id_);
+          return f.w >= s.x + s.w && f.h >= s.y + s.h && passing(f, s) >= s.atLeast;
+        }, pid);
+        EXPECT_TRUE(shown) << s.what << " never showed";
+        break;
+      }
+      case Step::Changes: {
+        const std::vector<uint32_t> before = pixelsOf(grab(x_.display(), id_), s);
+        ASSERT_TRUE(waitFrames(s.atLeast, pid));
+        const std::vector<uint32_t> after = pixelsOf(grab(x_.display(), id_), s);
+        ASSERT_EQ(before.size(), static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
+        EXPECT_NE(before, after) << s.what << " does not move";
+        break;
+      }
+      case Step::Shot: {
+        const kvtest::Frame f = grab(x_.display(), id_);
+        ASSERT_GT(f.w, 0);
+        EXPECT_TRUE(writePng(f, dir.file(s.text)));
+        // The README's pictures come from these runs.
+        std::filesystem::create_directories(KV_BINARY_DIR "/screenshots");
+        EXPECT_TRUE(writePng(f, KV_BINARY_DIR "/screenshots/" + s.text));
+        if (const char* shots = std::getenv("KV_SHOTS_DIR"); shots && *shots) {
+          EXPECT_TRUE(writePng(f, std::string(shots) + "/" + s.text));
+        }
+        break;
+      }
+      case Step::Quits:
+        EXPECT_TRUE(waitUntil([&] { return ended(pid); }, pid)) << "the program did not end";
+        quit_ = true;
+        break;
+      case Step::Act: s.act(*this); break;
+    }
+  }
+
   XServer x_;
   std::chrono::steady_clock::time_point deadline_;
   int launches_ = 0;
   std::unique_ptr<Trace> trace_;
+  pid_t pid_ = -1;
+  std::string window_;
+  unsigned long id_ = 0;
+  size_t screensSeen_ = 0, cursor_ = 0;
+  bool quit_ = false;
 };
+
+inline Step traced(const std::string& kind) {
+  Step s = act([kind](Player& p) { p.await({kind}); });
+  s.text = kind;
+  return s;
+}
 
 }  // namespace journey
