@@ -22,7 +22,7 @@ struct kv_Arena::Chunk {
 namespace {
 std::atomic<int64_t> chunksAlive{0};
 constexpr size_t MAX_ALIGN = alignof(std::max_align_t);
-constexpr size_t HEADER = (sizeof(kv_Arena::Chunk) + MAX_ALIGN - 1) / MAX_ALIGN * MAX_ALIGN;
+[[maybe_unused]] constexpr size_t HEADER = (sizeof(kv_Arena::Chunk) + MAX_ALIGN - 1) / MAX_ALIGN * MAX_ALIGN;
 
 void releaseChunk(kv_Arena::Chunk* c, int64_t n) noexcept {
   if (c->live.fetch_sub(n, std::memory_order_acq_rel) == n) {
