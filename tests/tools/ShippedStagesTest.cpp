@@ -1,6 +1,7 @@
 // The shipped stages play to an end through the rules: every story, tutorial and duel stage
 // finishes with either side's moves chosen by the computer, and the first story stage can be
-// won by following the hints and lost by placing without thought (fixed seeds).
+// won by following the hints and lost by placing without thought, and the tutorial's fights are
+// won by the hints and often by plain play, with units taken from the computer (fixed seeds).
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,21 @@
 #include "game/model/GameBoard.h"
 #include "game/model/Level.h"
 #include "game/screens/Story.h"
+#include "game/screens/Tutorial.h"
 
 namespace {
 
 enum class Player { Hints, FirstFreeCell };
 
 // Plays the stage to its end: side 1 as the computer does (one of its three best moves), side 0
-// as `player` says. Returns the outcome for side 0.
-int32_t play(velmarch_Level* level, Player player, int64_t seed) {
+// as `player` says. Returns the outcome for side 0; `taken`, when given, gets the units side 0
+// holds at the end beyond those it placed.
+int32_t play(velmarch_Level* level, Player player, int64_t seed, int32_t* taken = nullptr) {
   kivo_util_MathUtils::setSeed(seed);
   velmarch_GameBoard__ref board = new velmarch_GameBoard();
   board->setupLevel(level);
   board->endTurn();
+  int32_t placed = 0;
   for (int32_t placements = 0; board->outcome() == velmarch_GameBoard::PLAYING; ++placements) {
     EXPECT_LT(placements, 400) << "the stage does not end";
     if (placements >= 400) break;
@@ -44,11 +48,19 @@ int32_t play(velmarch_Level* level, Player player, int64_t seed) {
       card = move->card.get();
     }
     if (cell && card) {
+      placed += side == 0;
       board->placeUnit(cell, card, side);
       board->resolvePlacement(cell, true);
       while (board->nextEvent()) board->processEvent();
     }
     board->endTurn();
+  }
+  if (taken) {
+    *taken = -placed;
+    for (int32_t i = 0; i < board->width * board->height; ++i) {
+      velmarch_Unit* u = (*board->cells)[i].get();
+      *taken += u->cell >= 0 && u->card && u->side == 0;
+    }
   }
   return board->outcome();
 }
@@ -75,6 +87,32 @@ TEST(ShippedStagesTest, EveryStageEndsAndTheFirstCanBeWonAndLost) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(play(first, Player::Hints, 7), velmarch_GameBoard::WON);
   EXPECT_EQ(play(first, Player::FirstFreeCell, 7), velmarch_GameBoard::LOST);
+}
+
+// The fighting and capturing stages: a beginner who takes the hints wins almost always (the stage
+// is never a coin toss), one who takes the first free cell still wins a fair share, and every win
+// by the hints holds units taken from the computer (the stage teaches fighting, not placing).
+TEST(ShippedStagesTest, TheTutorialsFightsAreWonByTheHintsAndOftenByPlainPlay) {
+  kv_test::ShippedPack pack;
+  pack.loadTable("resources");
+  ASSERT_NE(velmarch_Tutorial::stages, nullptr);
+  ASSERT_EQ(velmarch_Tutorial::stages->length, 3);
+  constexpr int32_t SEEDS = 20;
+  for (int32_t k = 1; k < velmarch_Tutorial::stages->length; ++k) {
+    velmarch_Level* level = (*velmarch_Tutorial::stages)[k].get();
+    SCOPED_TRACE(level->title->toUtf8());
+    int32_t byHints = 0, plainly = 0;
+    for (int32_t seed = 1; seed <= SEEDS; ++seed) {
+      int32_t taken = 0;
+      if (play(level, Player::Hints, seed, &taken) == velmarch_GameBoard::WON) {
+        ++byHints;
+        EXPECT_GE(taken, 1) << "seed " << seed << ": won without a fight";
+      }
+      plainly += play(level, Player::FirstFreeCell, seed) == velmarch_GameBoard::WON;
+    }
+    EXPECT_GE(byHints, SEEDS - 1);
+    EXPECT_GE(plainly, SEEDS / 4);
+  }
 }
 
 }  // namespace
