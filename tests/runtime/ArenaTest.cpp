@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -10,7 +11,8 @@
 namespace {
 
 struct Counted : lang_Object {
-  static inline int live = 0;
+  // Objects die on two threads at once in one test.
+  static inline std::atomic<int> live{0};
   explicit Counted(int v) : value(v) { ++live; }
   ~Counted() override { --live; }
   int value;
