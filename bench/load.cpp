@@ -19,9 +19,7 @@
 #include "game/screens/Duel.h"
 #include "game/screens/Story.h"
 #include "main/Assets.h"
-#include "social/About.h"
-#include "social/AgeGate.h"
-#include "social/Gallery.h"
+#include "social/SocialActivity.h"
 #include "social/service/SocialService.h"
 #include "support/GLContext.h"
 #include "support/LoadedAssets.h"
@@ -100,9 +98,7 @@ class Loading {
     social_SocialService::shutdown();
     velmarch_Story::instance = nullptr;
     velmarch_Duel::instance = nullptr;
-    social_About::instance = nullptr;
-    social_AgeGate::instance = nullptr;
-    social_Gallery::instance = nullptr;
+    social_SocialActivity::releaseScreens();
     velmarch_Main::loaded = false;
     kivo_Datum::table = nullptr;
     kv_test::releaseLoadedAssets();

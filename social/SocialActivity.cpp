@@ -5,6 +5,15 @@
 #include "framework/gfx/Atlas.h"
 #include "main/Assets.h"
 #include "native/Services.h"
+#include "social/About.h"
+#include "social/AgeGate.h"
+#include "social/FacebookFriends.h"
+#include "social/FacebookLeaderboard.h"
+#include "social/FacebookMenu.h"
+#include "social/Gallery.h"
+#include "social/GlobalLeaderboard.h"
+#include "social/News.h"
+#include "social/Profile.h"
 
 namespace {
 
@@ -77,4 +86,24 @@ int32_t social_SocialActivity::sourceId(lang_Object* source) {
 bool social_SocialActivity::isWebAddress(const lang_String* text) {
   std::string ignored;
   return kv_link_allowed(text, ignored);
+}
+
+void social_SocialActivity::releaseScreens() {
+  velmarch_MenuActivity* const screens[] = {
+      social_About::instance.get(),        social_AgeGate::instance.get(),      social_GlobalLeaderboard::instance.get(),
+      social_News::instance.get(),         social_Profile::instance.get(),      social_Gallery::instance.get(),
+      social_FacebookMenu::instance.get(), social_FacebookFriends::instance.get(), social_FacebookLeaderboard::instance.get()};
+  for (velmarch_MenuActivity* screen : screens) {
+    if (screen) screen->dropTree();
+  }
+  if (social_AgeGate::instance) social_AgeGate::instance->target = nullptr;
+  social_About::instance = nullptr;
+  social_AgeGate::instance = nullptr;
+  social_GlobalLeaderboard::instance = nullptr;
+  social_News::instance = nullptr;
+  social_Profile::instance = nullptr;
+  social_Gallery::instance = nullptr;
+  social_FacebookMenu::instance = nullptr;
+  social_FacebookFriends::instance = nullptr;
+  social_FacebookLeaderboard::instance = nullptr;
 }

@@ -47,4 +47,7 @@ class social_SocialActivity : public velmarch_MenuActivity {
   static int32_t sourceId(lang_Object* source);
   // An absolute http or https address: the only kind taken from server data.
   static bool isWebAddress(const lang_String* text);
+  // Lets go of the social screens kept for reuse: their widget trees first (each button listens
+  // with its screen, so the two hold each other), then the screens.
+  static void releaseScreens();
 };

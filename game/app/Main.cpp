@@ -30,14 +30,9 @@
 #include "runtime/IllegalStateException.h"
 #include "social/About.h"
 #include "social/AgeGate.h"
-#include "social/GlobalLeaderboard.h"
-#include "social/News.h"
-#include "social/FacebookFriends.h"
-#include "social/FacebookLeaderboard.h"
-#include "social/FacebookMenu.h"
 #include "social/FacebookPost.h"
 #include "social/Gallery.h"
-#include "social/Profile.h"
+#include "social/SocialActivity.h"
 #include "social/service/SocialService.h"
 
 velmarch_Main* velmarch_Main::instance = nullptr;
@@ -168,13 +163,7 @@ velmarch_Main::~velmarch_Main() {
   for (kivo_Activity* screen :
        {static_cast<kivo_Activity*>(velmarch_Title::instance), static_cast<kivo_Activity*>(velmarch_Start::instance.get()),
         velmarch_Start::storyPlaceholder.get(), velmarch_Start::duelPlaceholder.get(),
-        static_cast<kivo_Activity*>(velmarch_Pause::instance.get()), static_cast<kivo_Activity*>(velmarch_Options::instance.get()),
-        static_cast<kivo_Activity*>(social_About::instance.get()),
-        static_cast<kivo_Activity*>(social_AgeGate::instance.get()), static_cast<kivo_Activity*>(social_GlobalLeaderboard::instance.get()),
-        static_cast<kivo_Activity*>(social_News::instance.get()), static_cast<kivo_Activity*>(social_Profile::instance.get()),
-        static_cast<kivo_Activity*>(social_FacebookMenu::instance.get()),
-        static_cast<kivo_Activity*>(social_FacebookFriends::instance.get()),
-        static_cast<kivo_Activity*>(social_FacebookLeaderboard::instance.get())}) {
+        static_cast<kivo_Activity*>(velmarch_Pause::instance.get()), static_cast<kivo_Activity*>(velmarch_Options::instance.get())}) {
     if (auto* menu = dynamic_cast<velmarch_MenuActivity*>(screen)) menu->dropTree();
   }
   // A screen still open (a name entry, say) and those it returns to: nothing else lets them go.
@@ -188,7 +177,7 @@ velmarch_Main::~velmarch_Main() {
       if (auto* menu = dynamic_cast<velmarch_MenuActivity*>(datum.get())) menu->dropTree();
     }
   }
-  if (social_AgeGate::instance) social_AgeGate::instance->target = nullptr;
+  social_SocialActivity::releaseScreens();
   velmarch_Start::instance = nullptr;
   velmarch_Start::storyPlaceholder = nullptr;
   velmarch_Start::duelPlaceholder = nullptr;
@@ -199,15 +188,6 @@ velmarch_Main::~velmarch_Main() {
   velmarch_Tutorial::stages = nullptr;
   velmarch_Tutorial::finishActivity = nullptr;
   velmarch_Duel::instance = nullptr;
-  social_About::instance = nullptr;
-  social_AgeGate::instance = nullptr;
-  social_GlobalLeaderboard::instance = nullptr;
-  social_News::instance = nullptr;
-  social_Profile::instance = nullptr;
-  social_Gallery::instance = nullptr;
-  social_FacebookMenu::instance = nullptr;
-  social_FacebookFriends::instance = nullptr;
-  social_FacebookLeaderboard::instance = nullptr;
   velmarch_Story::instance = nullptr;
   velmarch_Story::reportScore = nullptr;
   social_SocialService::shutdown();

@@ -95,15 +95,6 @@ class SocialFixture : public GfxFixture {
     stopService();
     // A screen and its widgets hold each other (the widgets' listener lists): undo that, so
     // that dropping the screens frees them.
-    pushed.push_back(social_About::instance);
-    pushed.push_back(social_AgeGate::instance);
-    pushed.push_back(social_GlobalLeaderboard::instance);
-    pushed.push_back(social_News::instance);
-    pushed.push_back(social_Profile::instance);
-    pushed.push_back(social_Gallery::instance);
-    pushed.push_back(social_FacebookMenu::instance);
-    pushed.push_back(social_FacebookFriends::instance);
-    pushed.push_back(social_FacebookLeaderboard::instance);
     if (kivo_Datum::table) {
       for (kivo_Datum__ref& d : *kivo_Datum::table) pushed.push_back(kv_cast<kivo_Activity>(d));
     }
@@ -111,16 +102,7 @@ class SocialFixture : public GfxFixture {
       if (auto* m = dynamic_cast<velmarch_MenuActivity*>(a.get())) m->dropTree();
     }
     pushed.clear();
-    if (social_AgeGate::instance) social_AgeGate::instance->target = nullptr;
-    social_About::instance = nullptr;
-    social_AgeGate::instance = nullptr;
-    social_GlobalLeaderboard::instance = nullptr;
-    social_News::instance = nullptr;
-    social_Profile::instance = nullptr;
-    social_Gallery::instance = nullptr;
-    social_FacebookMenu::instance = nullptr;
-    social_FacebookFriends::instance = nullptr;
-    social_FacebookLeaderboard::instance = nullptr;
+    social_SocialActivity::releaseScreens();
     kivo_net_ImageCache::releaseInstance();
     velmarch_MenuActivity::releaseShared();
     kivo_Datum::table = nullptr;
