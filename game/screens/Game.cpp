@@ -86,23 +86,31 @@ void setText(kivo_TextGeometry* g, lang_String* text, int32_t flags) {
 
 int32_t entriesOf(velmarch_Deck* deck) { return deck && deck->cards ? deck->cards->length : 0; }
 
-// The trace of play, for tests that drive the window from outside: whose turn, the hand's
-// entries with copies left, and each empty cell with its centre in canvas units.
+// The trace of play, for tests that drive the window from outside; a line is composed only when
+// there is a trace to write.
+template <class Compose>
+void tracePlay(const char* what, Compose compose) {
+  if (kvplat_tracing()) kvplat_trace(what, compose());
+}
+
+// Whose turn, the hand's entries with copies left, and each empty cell with its centre in canvas
+// units.
 void traceTurn(const velmarch_Game& g) {
-  if (!kvplat_tracing()) return;
-  std::string line = std::to_string(g.currentSide) + " cards";
-  velmarch_Deck* deck = g.hand.get();
-  for (int32_t k = 0; k < entriesOf(deck); ++k) {
-    if ((*deck->counts)[k] > 0) line += " " + std::to_string(k);
-  }
-  line += " cells";
-  for (int32_t i = 0; i < g.columns * g.rows; ++i) {
-    const velmarch_Unit* u = (*g.cells)[i].get();
-    if (u->cell == -1 || u->card) continue;
-    line += " " + std::to_string(i) + "@" + std::to_string(g.boardX - g.scrollX + u->x) + "," +
-            std::to_string(g.boardY - g.scrollY + u->y);
-  }
-  kvplat_trace("turn", line);
+  tracePlay("turn", [&g] {
+    std::string line = std::to_string(g.currentSide) + " cards";
+    velmarch_Deck* deck = g.hand.get();
+    for (int32_t k = 0; k < entriesOf(deck); ++k) {
+      if ((*deck->counts)[k] > 0) line += " " + std::to_string(k);
+    }
+    line += " cells";
+    for (int32_t i = 0; i < g.columns * g.rows; ++i) {
+      const velmarch_Unit* u = (*g.cells)[i].get();
+      if (u->cell == -1 || u->card) continue;
+      line += " " + std::to_string(i) + "@" + std::to_string(g.boardX - g.scrollX + u->x) + "," +
+              std::to_string(g.boardY - g.scrollY + u->y);
+    }
+    return line;
+  });
 }
 
 }  // namespace
@@ -222,7 +230,7 @@ void velmarch_Game::startStage(velmarch_Level* stage) {
     startMessage(level->introText, localize(INTRO_TITLE.get()).get(), 0);
     phase = INTRO;
   }
-  kvplat_trace("stage", std::to_string(level->mode) + " " + std::to_string(level->regionIndex));
+  tracePlay("stage", [this] { return std::to_string(level->mode) + " " + std::to_string(level->regionIndex); });
 }
 
 // ---- The frame ----
@@ -448,7 +456,7 @@ void velmarch_Game::showHint() {
 
 void velmarch_Game::commitPlacement(velmarch_Unit* placed) {
   if (placed) {
-    kvplat_trace("place", std::to_string(placed->side) + " " + std::to_string(placed->cell));
+    tracePlay("place", [placed] { return std::to_string(placed->side) + " " + std::to_string(placed->cell); });
     scrollToUnit(placed);
     velmarch_Card__ref card = placed->card;
     board->resolvePlacement(placed, true);
@@ -581,7 +589,9 @@ ArrayRef<lang_String__ref> velmarch_Game::linesOrMessage(const ArrayRef<lang_Str
 void velmarch_Game::endDuel(int32_t r) {
   phase = END_MESSAGE;
   const bool won = r == velmarch_GameBoard::WON;
-  kvplat_trace("end", std::string(won ? "won " : "lost ") + std::to_string(countedCells) + "/" + std::to_string(occupiedCells));
+  tracePlay("end", [this, won] {
+    return std::string(won ? "won " : "lost ") + std::to_string(countedCells) + "/" + std::to_string(occupiedCells);
+  });
   const int32_t mode = level->mode;
   if (won && mode == velmarch_Level::MODE_STORY) {
     if (velmarch_Story::instance) velmarch_Story::instance->stageWon(level.get(), countedCells, occupiedCells);
@@ -1055,7 +1065,7 @@ void velmarch_Game::nextMessageLine() {
     setText(lineText.get(), wrapped.get(), 0x10);
     messageState = MESSAGE_IN;
     ++lineIndex;
-    kvplat_trace("message", std::to_string(lineIndex) + "/" + std::to_string(lines->length));
+    tracePlay("message", [this] { return std::to_string(lineIndex) + "/" + std::to_string(lines->length); });
     messageStateFrame = currentFrame;
   } else {
     messageState = MESSAGE_NONE;

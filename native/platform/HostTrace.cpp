@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -16,4 +17,7 @@ void kvplat_trace(const char* what, const std::string& details) {
   }
 }
 
-bool kvplat_tracing() { return !kvplat_setting("KV_TRACE").empty(); }
+bool kvplat_tracing() {
+  const char* path = std::getenv("KV_TRACE");
+  return path && *path;
+}
