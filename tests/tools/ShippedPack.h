@@ -17,8 +17,9 @@ namespace kv_test {
 
 class ShippedPack {
  public:
-  ShippedPack() {
-    setenv("KV_ASSET_DIR", KV_BINARY_DIR "/app/native/assets/", 1);
+  // The build's asset folder unless another is named (the balance table of a trial pack).
+  explicit ShippedPack(const std::string& assets = KV_BINARY_DIR "/app/native/assets/") {
+    setenv("KV_ASSET_DIR", assets.c_str(), 1);
     saved_ = kivo_util_Assets::soundMaker;
     kivo_util_Assets::soundMaker = [](bool, lang_String*) -> kivo_Sound__ref { return nullptr; };
     app = new velmarch_Main();
