@@ -214,6 +214,48 @@ TEST(BigIntegerTest, ModWhereTheQuotientDigitIsOneTooLarge) {
             (std::vector<int>{0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02}));
 }
 
+// Odd moduli with a repeated prime factor: products of non-zero residues reach 0, so the last
+// reduction of a Montgomery product meets the modulus itself. Checked against repeated
+// multiplication, one and two limbs.
+TEST(BigIntegerTest, ModPowOnOddModuliWithARepeatedFactor) {
+  using u128 = unsigned __int128;
+  auto byRepetition = [](uint64_t base, uint64_t exponent, uint64_t m) {
+    u128 r = 1 % m;
+    for (uint64_t i = 0; i < exponent; ++i) r = r * (base % m) % m;
+    return static_cast<int64_t>(r);
+  };
+  const int64_t moduli[] = {9, 25, 27, 45, 49, 63, 75, 81, 121, 147, 225, 243, 3 * 3 * 5 * 7 * 7, 59049,
+                            3486784401,           // 3^20, the top of one limb
+                            10460353203,          // 3^21, two limbs
+                            4052555153018976267,  // 3^39
+                            4293001441,           // 65521^2
+                            4611686014132420609,  // (2^31 - 1)^2
+                            9 * 4294967291LL};
+  const uint64_t exponents[] = {1, 2, 3, 4, 5, 7, 16, 39, 40, 64, 257};
+  int zeros = 0, checked = 0;
+  for (int64_t m : moduli) {
+    // Multiples of the factors (small powers of them, and the modulus over one factor) and a few
+    // units; a base of the modulus itself or above it is reduced first.
+    std::vector<int64_t> bases = {1, 2, 3, 5, 6, 7, 10, 15, 21, 30, 35, 11, m / 3, m / 5, m / 7, m / 9, m - 3, m - 1, m, m + 3};
+    for (int64_t b : bases) {
+      if (b <= 0) continue;
+      for (uint64_t e : exponents) {
+        const int64_t expected = byRepetition(static_cast<uint64_t>(b), e, static_cast<uint64_t>(m));
+        math_BigInteger__ref r = math_BigInteger::valueOf(b)->modPow(math_BigInteger::valueOf(static_cast<int64_t>(e)).get(),
+                                                                     math_BigInteger::valueOf(m).get());
+        EXPECT_TRUE(r->equals(math_BigInteger::valueOf(expected).get()))
+            << b << "^" << e << " mod " << m << ": " << r->toString()->toUtf8() << ", not " << expected;
+        zeros += expected == 0 ? 1 : 0;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(zeros, 300);
+  EXPECT_GT(checked, 3000);
+  // The case that went unnoticed: 3^2 mod 9.
+  EXPECT_EQ(math_BigInteger::valueOf(3)->modPow(math_BigInteger::valueOf(2).get(), math_BigInteger::valueOf(9).get())->signum(), 0);
+}
+
 TEST(BigIntegerTest, ModPowEdgesAndErrors) {
   math_BigInteger__ref zero = math_BigInteger::valueOf(0);
   math_BigInteger__ref one = math_BigInteger::valueOf(1);
