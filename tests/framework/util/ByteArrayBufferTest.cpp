@@ -212,6 +212,10 @@ TEST(ByteArrayBufferTest, TextLimitsAndMalformedInput) {
       {0, 2, 0xC3, 0x41},        // a bad continuation byte
       {0, 2, 0xE2, 0x82},        // cut short by the count
       {0, 2, 0x61, 0xC3, 0xA9},  // the count ends inside a sequence
+      // The count ends inside a sequence whose next byte, just past the text, would complete it.
+      {0, 2, 0xE2, 0x82, 0xAC},
+      {0, 3, 'a', 0xE2, 0x82, 0xAC, 'b'},
+      {0, 1, 0xE2, 0x82, 0xAC},
       {0, 4, 0xF0, 0x9F, 0x98, 0x80},  // four-byte forms are not modified UTF-8
       {0, 5, 'a', 'b'},          // the count passes the limit
       {0},                       // no room for the count
