@@ -74,6 +74,14 @@ const Row ROWS[] = {
     {"an enraged unit gains 1 while wounded", "9:2/3:1:-:0 | .", 1, 1, "0:3:0:-:0", {}, {{0, "0 hp2+0 at2 st512 bl0"}}},
     {"an attack aura gives one point however many", "8:2:0:-:0 . 8:2:0:-:0", 1, 1, "0:3:1:-:0", {"buff 1"},
      {{1, "0 hp3+0 at2 st256 bl0"}}},
+    // Cell 0 strikes back with its ally's aura on cell 1 counted in; in the next row the first
+    // striker takes the aura first, and the later event from the earlier cell hits without it.
+    {"a counter-attack with an ally's attack aura does its bonus", "0:5:2:3:1 8:5:0:-:1 | . #", 1, 2,
+     "1:9:1:1:0", {"2>1 d1 f2", "debuff 1", "0>2 d3 f1"},
+     {{0, "1 hp5+0 at3 st256 bl0"}, {1, "1 hp4+0 at0 st0 bl0"}, {2, "0 hp6+0 at1 st2 bl0"}}},
+    {"an attack aura captured before a counter-attack no longer helps it", "0:5:2:3:1 8:1:0:-:1 | . #", 1, 2,
+     "1:9:1:1:0", {"2>1 d1 f2", "debuff 1", "captured 1", "buff 2", "0>2 d3 f1"},
+     {{0, "1 hp5+0 at2 st0 bl0"}, {1, "0 hp1+0 at0 st0 bl0"}, {2, "0 hp7+0 at2 st258 bl0"}}},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
