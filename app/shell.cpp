@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/Lock.h"
 #include "framework/core/Platform.h"
 #include "framework/core/Thread.h"
-#include "main/Assets.h"
 #include "main/EntryPoint.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/DatumManager.h"
 #include "framework/core/Platform.h"
 #include "framework/gfx/BufferVBO.h"
@@ -18,7 +19,6 @@
 #include "game/app/Main.h"
 #include "game/screens/Duel.h"
 #include "game/screens/Story.h"
-#include "main/Assets.h"
 #include "social/SocialActivity.h"
 #include "social/service/SocialService.h"
 #include "support/GLContext.h"

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/DatumManager.h"
 #include "framework/util/MathUtils.h"
 #include "game/app/Main.h"
 #include "game/model/GameBoard.h"
 #include "game/model/Level.h"
-#include "main/Assets.h"
 #include "support/LoadedAssets.h"
 
 namespace {

@@ -7,7 +7,9 @@ Fails (exit 1, one line per fault as FILE:LINE: message) when
   - a row lists a library that none of its sources includes,
   - a header lives in a folder that is no row of the table,
   - a test under tests/DIR includes a header of a row that DIR's library does not reach
-    (the test program links only that library and what it needs).
+    (the test program links only that library and what it needs),
+  - a file outside the top row, its tests and the executables' folder (app/) includes a header
+    of the top row: the start-up layer is for the executables alone.
 Only quoted includes count; system headers (<...>) are the table's external dependencies.
 """
 import argparse
@@ -47,7 +49,15 @@ def includes(path):
                 yield number, m.group(1)
 
 
-def check(root, table):
+def tree_sources(root):
+    for top, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build")))
+        for f in sorted(files):
+            if f.endswith(SOURCE_EXT):
+                yield os.path.join(top, f)
+
+
+def check(root, table, executables="app"):
     faults = []
     table_rel = os.path.relpath(table, root)
     rows = read_table(table)
@@ -120,6 +130,20 @@ def check(root, table):
                     if o["name"] not in allowed:
                         fault(path, line, f'test includes "{inc}" of {o["name"]}, which {r["name"]} '
                                           f"does not reach (a test program links only its folder's library)")
+    # The top row is for the executables: elsewhere (the tools, benchmarks, fuzz targets, the
+    # tests outside a row's folder) nothing includes it. Rows and their tests are checked above.
+    if rows:
+        top = rows[-1]
+        checked = set(by_dir)
+        checked |= {os.path.join("tests", d, sub).rstrip(os.sep) for d in by_dir for sub in ("", "display", "root")}
+        for path in tree_sources(root):
+            rel = os.path.relpath(path, root)
+            if os.path.dirname(rel) in checked or rel.startswith(executables + os.sep):
+                continue
+            for line, inc in includes(path):
+                if owner(inc) is top:
+                    fault(path, line, f'"{inc}" is in {top["name"]}, the top row, which only '
+                                      f"{executables}/ includes")
     return faults
 
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/Base.h"
 #include "framework/gfx/Graphics3D.h"
 #include "framework/text/FontManager.h"
-#include "main/Assets.h"
 #include "native/Services.h"
 #include "runtime/IllegalStateException.h"
 #include "social/C.h"

@@ -1,9 +1,9 @@
 #include "social/SocialActivity.h"
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/Base.h"
 #include "framework/gfx/Atlas.h"
-#include "main/Assets.h"
 #include "native/Services.h"
 #include "social/About.h"
 #include "social/AgeGate.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Platform.h"
 #include "framework/gfx/Graphics2D.h"
 #include "framework/iap/Inventory.h"
@@ -24,7 +25,6 @@
 #include "game/screens/MenuActivity.h"
 #include "game/screens/Story.h"
 #include "game/screens/Tutorial.h"
-#include "main/Assets.h"
 #include "native/Settings.h"
 #include "runtime/IllegalArgumentException.h"
 #include "runtime/IllegalStateException.h"

@@ -1,5 +1,6 @@
 #include "game/app/Options.h"
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/Base.h"
 #include "framework/core/Platform.h"
@@ -8,7 +9,6 @@
 #include "framework/ui/StackLayout.h"
 #include "game/app/Title.h"
 #include "game/play/GameShell.h"
-#include "main/Assets.h"
 #include "social/Profile.h"
 
 velmarch_Options__ref velmarch_Options::instance;

@@ -1,5 +1,6 @@
 #include "game/app/Startup.h"
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/DatumManager.h"
 #include "framework/core/Platform.h"
@@ -7,7 +8,6 @@
 #include "framework/util/MathUtils.h"
 #include "game/app/Main.h"
 #include "game/app/Title.h"
-#include "main/Assets.h"
 #include "native/Time.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "game/app/Title.h"
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/Base.h"
 #include "framework/core/Platform.h"
@@ -11,7 +12,6 @@
 #include "game/play/Utils.h"
 #include "game/screens/Game.h"
 #include "game/screens/Tutorial.h"
-#include "main/Assets.h"
 #include "runtime/Boolean.h"
 #include "social/About.h"
 #include "social/GlobalLeaderboard.h"

@@ -1,7 +1,7 @@
 #include "game/play/SoundEffect.h"
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
-#include "main/Assets.h"
 
 void velmarch_SoundEffect::read(kivo_Resource* reader) {
   soundIndex = reader->readShort();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/math/Curve.h"
 #include "framework/text/FontManager.h"
@@ -16,7 +17,6 @@
 #include "game/play/Utils.h"
 #include "game/screens/Story.h"
 #include "game/screens/Tutorial.h"
-#include "main/Assets.h"
 #include "native/platform/host.h"
 
 velmarch_Game__ref velmarch_Game::instance;

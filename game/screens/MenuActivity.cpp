@@ -1,5 +1,6 @@
 #include "game/screens/MenuActivity.h"
 
+#include "framework/assets/Assets.h"
 #include "framework/core/ActivityTransition.h"
 #include "framework/core/Application.h"
 #include "framework/core/Base.h"
@@ -12,7 +13,6 @@
 #include "framework/util/MathUtils.h"
 #include "game/play/GameShell.h"
 #include "game/play/Utils.h"
-#include "main/Assets.h"
 #include "native/platform/host.h"
 
 velmarch_ComplexEffect__ref velmarch_MenuActivity::backgroundEffect;

@@ -1,6 +1,7 @@
 #pragma once
-// A menu screen with only a title and the corner back button: what a screen still to be built
-// shows meanwhile. Back (the button or the key) returns to the screen it was entered from.
+// A menu screen with only a title and the corner back button: what the start screen opens for a
+// map the data does not hold. Back (the button or the key) returns to the screen it was entered
+// from.
 
 #include "game/screens/MenuActivity.h"
 

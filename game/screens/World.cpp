@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/Resource.h"
 #include "framework/text/FontManager.h"
@@ -10,7 +11,6 @@
 #include "framework/util/MathUtils.h"
 #include "game/play/Utils.h"
 #include "game/screens/Game.h"
-#include "main/Assets.h"
 #include "native/platform/host.h"
 
 namespace {

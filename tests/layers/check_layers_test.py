@@ -69,6 +69,10 @@ class CheckLayersTest(unittest.TestCase):
             ("header outside every row", {"lib/other/X.h": "#pragma once\n",
                                           "lib/mid/Mid.cpp": '#include "lib/other/X.h"\n'}, TABLE,
              'lib/mid/Mid.cpp:1: "lib/other/X.h" lies in a folder that is no row'),
+            ("top row included outside the executables", {"tools/Tool.cpp": '#include "lib/high/High.h"\n',
+                                                          "app/App.cpp": '#include "lib/high/High.h"\n',
+                                                          "lib/high/High.h": "#pragma once\n"}, TABLE,
+             'tools/Tool.cpp:1: "lib/high/High.h" is in kv_high, the top row, which only app/ includes'),
             ("test reaching above its library", {"tests/lib/mid/MidTest.cpp": '#include "lib/mid/Mid.h"\n#include "lib/high/High.h"\n',
                                                  "lib/high/High.h": "#pragma once\n"}, TABLE,
              'tests/lib/mid/MidTest.cpp:2: test includes "lib/high/High.h" of kv_high, which kv_mid does not reach'),
@@ -90,6 +94,25 @@ class CheckLayersTest(unittest.TestCase):
         code, out = run(root)
         self.assertEqual(code, 1, out)
         self.assertIn('framework/net/Planted.cpp:2: upward include "framework/gfx/Image.h": kv_gfx stands above kv_net', out)
+
+    def test_start_up_layer_is_for_the_executables_alone(self):
+        # main/ sits at the top: the game, the tests of the content and the benchmarks reach the
+        # asset lists without it, and only app/ includes it.
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        with open(os.path.join(SOURCE, "cmake", "Layers.cmake")) as f:
+            table = f.read()
+        make_tree(root, {"main/EntryPoint.h": "#pragma once\n",
+                         "app/velmarch.cpp": '#include "main/EntryPoint.h"\n',
+                         "game/app/Planted.cpp": '#include "main/EntryPoint.h"\n',
+                         "tests/tools/PlantedTest.cpp": '#include "main/EntryPoint.h"\n',
+                         "bench/planted.cpp": '#include "main/EntryPoint.h"\n'}, table)
+        code, out = run(root)
+        self.assertEqual(code, 1, out)
+        self.assertIn('game/app/Planted.cpp:1: upward include "main/EntryPoint.h": kv_main stands above kv_game_app', out)
+        self.assertIn('tests/tools/PlantedTest.cpp:1: "main/EntryPoint.h" is in kv_main, the top row', out)
+        self.assertIn('bench/planted.cpp:1: "main/EntryPoint.h" is in kv_main, the top row', out)
+        self.assertNotIn("app/velmarch.cpp", out)
 
 
 if __name__ == "__main__":

@@ -2,11 +2,11 @@
 // Drops what the asset utilities' start-up loads (the lists, atlases, fonts, sprites and the
 // font manager), so that the next test starts from nothing.
 
+#include "framework/assets/Assets.h"
 #include "framework/gfx/Atlas.h"
 #include "framework/gfx/Sprite.h"
 #include "framework/text/Font.h"
 #include "framework/text/FontManager.h"
-#include "main/Assets.h"
 
 namespace kv_test {
 

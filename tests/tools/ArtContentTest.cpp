@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/DatumManager.h"
 #include "framework/gfx/Atlas.h"
@@ -15,10 +16,9 @@
 #include "framework/math/Curve.h"
 #include "framework/text/BitmapFont.h"
 #include "framework/text/FontManager.h"
-#include "game/app/Main.h"
 #include "framework/text/SystemFont.h"
 #include "framework/util/AssetLiterals.h"
-#include "main/Assets.h"
+#include "game/app/Main.h"
 #include "support/LoadedAssets.h"
 
 namespace {

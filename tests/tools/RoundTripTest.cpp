@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ProbeSchema.h"
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
 #include "framework/core/AssetDir.h"
 #include "framework/core/DatumManager.h"
@@ -15,7 +16,6 @@
 #include "framework/text/FontManager.h"
 #include "framework/util/AssetLiterals.h"
 #include "game/app/Main.h"
-#include "main/Assets.h"
 #include "support/Expect.h"
 #include "support/LoadedAssets.h"
 #include "tools/compiler/Compiler.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/DatumManager.h"
 #include "game/app/Main.h"
-#include "main/Assets.h"
 #include "support/LoadedAssets.h"
 
 namespace kv_test {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/assets/Assets.h"
 #include "framework/audio/AudioHarness.h"
 #include "framework/audio/SoundDecoder.h"
 #include "framework/gfx/Buffer.h"
 #include "framework/util/AssetLiterals.h"
-#include "main/Assets.h"
 #include "support/LoadedAssets.h"
 #include "tools/sound/Recipe.h"
 

@@ -1,8 +1,8 @@
 #include "framework/net/image/ImageCache.h"
 
+#include "framework/assets/Assets.h"
 #include "framework/gfx/ImageNatives.h"
 #include "framework/net/HTTP.h"
-#include "main/Assets.h"
 #include "runtime/RuntimeException.h"
 
 kivo_net_ImageCache__ref kivo_net_ImageCache::instance;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/ActivityTransition.h"
-#include "runtime/Boolean.h"
 #include "framework/core/DatumManager.h"
 #include "framework/core/Platform.h"
 #include "framework/gfx/GfxFixture.h"
@@ -26,16 +26,16 @@
 #include "game/app/Startup.h"
 #include "game/app/Title.h"
 #include "game/play/Utils.h"
-#include "main/Assets.h"
 #include "game/screens/Game.h"
 #include "native/Loop.h"
 #include "native/Time.h"
 #include "native/platform/host.h"
+#include "runtime/Boolean.h"
 #include "social/About.h"
 #include "social/AgeGate.h"
 #include "social/EnterName.h"
-#include "social/News.h"
 #include "social/GlobalLeaderboard.h"
+#include "social/News.h"
 #include "social/Profile.h"
 #include "social/TextField.h"
 #include "support/LoadedAssets.h"

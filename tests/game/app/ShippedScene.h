@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "framework/assets/Assets.h"
 #include "framework/core/DatumManager.h"
 #include "framework/core/Platform.h"
 #include "framework/gfx/BufferVBO.h"
@@ -14,7 +15,6 @@
 #include "game/app/Main.h"
 #include "game/play/Utils.h"
 #include "game/screens/Game.h"
-#include "main/Assets.h"
 #include "support/GLContext.h"
 #include "support/LoadedAssets.h"
 

@@ -4,8 +4,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include "PlayFixture.h"
+#include "framework/assets/Assets.h"
 #include "framework/math/FP.h"
-#include "main/Assets.h"
 #include "game/play/Animation.h"
 #include "game/play/ComplexEffect.h"
 #include "game/play/SoundEffect.h"

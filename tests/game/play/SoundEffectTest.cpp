@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "PlayFixture.h"
+#include "framework/assets/Assets.h"
 #include "framework/core/Application.h"
-#include "main/Assets.h"
 #include "game/play/SoundEffect.h"
 
 namespace {

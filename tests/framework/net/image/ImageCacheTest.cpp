@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/assets/Assets.h"
 #include "framework/net/image/ImageCache.h"
-#include "main/Assets.h"
 #include "support/Expect.h"
 #include "support/Pump.h"
 #include "support/SolidPng.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/assets/Assets.h"
 #include "framework/gfx/GfxFixture.h"
 #include "framework/gfx/Sprite.h"
 #include "framework/text/Font.h"
-#include "main/Assets.h"
 #include "support/Expect.h"
 #include "support/LoadedAssets.h"
 #include "support/TempAssets.h"

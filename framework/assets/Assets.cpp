@@ -1,4 +1,4 @@
-#include "main/Assets.h"
+#include "framework/assets/Assets.h"
 
 #include "framework/core/Platform.h"
 #include "framework/gfx/ImageNatives.h"
