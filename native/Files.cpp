@@ -24,7 +24,7 @@ std::string prefixFromEnv(const char* name, const char* fallback) {
 }
 
 // KV_FAIL=fsync stands for a disk that cannot make the data durable.
-int syncFile(int fd) { return kvplat_fault("fsync") ? -1 : ::fsync(fd); }
+int syncFile(int fd) { return kvplat_fault("fsync") ? -1 : kv_fsync(fd); }
 
 bool writeAll(int fd, const int8_t* bytes, size_t n) {
   while (n > 0) {
@@ -43,7 +43,7 @@ void syncDirectoryOf(const std::string& path) {
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
+  kv_fsync(fd);
   ::close(fd);
 }
 
@@ -59,6 +59,8 @@ bool hasDotDotComponent(const std::string& s) {
 }
 
 }  // namespace
+
+int (*kv_fsync)(int fd) = ::fsync;
 
 std::string kv_asset_dir() { return prefixFromEnv("KV_ASSET_DIR", "app/native/assets/"); }
 

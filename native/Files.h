@@ -28,6 +28,9 @@ ArrayRef<int8_t> kv_read_file(const std::string& path);
 // synced and checked, then renames it over path (the directory is synced too). On any failure
 // the temporary is removed, the previous file is untouched and the result is false.
 bool kv_replace_file(const std::string& path, const int8_t* bytes, int32_t n);
+// Every sync of a written file or of a folder calls this: the system's fsync, or a test's
+// stand-in that counts them. A failing file sync fails the write; a folder's is not checked.
+extern int (*kv_fsync)(int fd);
 
 // One line on standard error, "<kind> <path> <what>", the first time a path is reported (a file
 // the program keeps asking for is named once). Any thread.

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "native/Saves.h"
 #include "support/Expect.h"
@@ -56,6 +58,76 @@ TEST_F(Files, FullDiskIsAFailure) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   std::string data(100, 'z');
   EXPECT_EQ(native_file_write("/dev/full", reinterpret_cast<const int8_t*>(data.data()), 100), 0);
+}
+
+// A counting stand-in for the system's sync: what each call was given ("file" or "folder", and
+// "elsewhere" for a folder that is not dir/) and what dir/target held at that moment.
+class Syncs : public WorkDirTest {
+ protected:
+  void SetUp() override {
+    WorkDirTest::SetUp();
+    fs::create_directory("dir");
+    seen.clear();
+    failing = false;
+    kv_fsync = counting;
+  }
+  void TearDown() override {
+    kv_fsync = ::fsync;
+    unsetenv("KV_FAIL");
+    WorkDirTest::TearDown();
+  }
+  static int counting(int fd) {
+    struct stat st{}, dir{};
+    std::string what = "?";
+    if (fstat(fd, &st) == 0) what = S_ISDIR(st.st_mode) ? "folder" : "file";
+    if (what == "folder" && (stat("dir", &dir) != 0 || dir.st_ino != st.st_ino)) what += " elsewhere";
+    seen.push_back(what + " " + (fs::exists("dir/target") ? contents("dir/target") : "-"));
+    if (failing) {
+      errno = EIO;
+      return -1;
+    }
+    return ::fsync(fd);
+  }
+  static inline std::vector<std::string> seen;
+  static inline bool failing = false;
+};
+
+// A sync that fails (the disk could not make the data durable) fails the write, whether the
+// system reports it or KV_FAIL=fsync stands for it; a replaced file then keeps its old contents.
+TEST_F(Syncs, AWriteWhoseSyncFailsReportsFailure) {
+  const std::string data = "new!";
+  const auto* b = reinterpret_cast<const int8_t*>(data.data());
+  for (const char* how : {"the system", "KV_FAIL"}) {
+    SCOPED_TRACE(how);
+    put("dir/target", "old");
+    seen.clear();
+    failing = std::string(how) == "the system";
+    if (!failing) setenv("KV_FAIL", "fsync", 1);
+    EXPECT_EQ(native_file_write("dir/plain", b, 4), 0);
+    EXPECT_FALSE(kv_replace_file("dir/target", b, 4));
+    EXPECT_EQ(contents("dir/target"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator("dir"), fs::directory_iterator()), 2);
+    if (failing) {
+      EXPECT_EQ(seen, (std::vector<std::string>{"file old", "file old"}));
+    }
+    failing = false;
+    unsetenv("KV_FAIL");
+    EXPECT_EQ(native_file_write("dir/plain", b, 4), 1);
+    EXPECT_EQ(contents("dir/plain"), data);
+  }
+}
+
+// The new contents are synced before the rename, and the folder after it: a crash at any point
+// leaves the old file or the new one, never a name without its data.
+TEST_F(Syncs, ReplacingAFileSyncsItThenItsFolderAfterTheRename) {
+  put("dir/target", "old");
+  const std::string data = "new";
+  ASSERT_TRUE(kv_replace_file("dir/target", reinterpret_cast<const int8_t*>(data.data()), 3));
+  EXPECT_EQ(seen, (std::vector<std::string>{"file old", "folder new"}));
+  // A plain write syncs the file once.
+  seen.clear();
+  ASSERT_EQ(native_file_write("dir/plain", reinterpret_cast<const int8_t*>(data.data()), 3), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"file new"}));
 }
 
 TEST_F(Files, AssetPathRefusesEscapes) {
