@@ -174,6 +174,34 @@ TEST_F(HttpTest, RepliesBeyondTheCapFail) {
   EXPECT_EQ(perform(server.url("/k"), {false, nullptr, nullptr, 999}).status, 0);
 }
 
+// Without a Content-Length the size shows only as the body arrives: the cap holds for a body
+// that ends with the connection and for a chunked one, whole or in pieces.
+TEST_F(HttpTest, RepliesWithoutALengthBeyondTheCapFail) {
+  StandIn server;
+  for (const char* framing : {"close", "chunked"}) {
+    SCOPED_TRACE(framing);
+    const std::string f = framing;
+    server.script(R"({"path": "/huge", "status": 200, "huge": 9437184, "framing": ")" + f + R"("})");
+    server.script(R"({"path": "/k", "status": 200, "huge": 1000, "framing": ")" + f + R"("})");
+    server.script(R"({"path": "/pieces", "status": 200, "body": ")" + std::string(1000, 'p') +
+                  R"(", "chunks": [400, 400], "gap": 0.02, "framing": ")" + f + R"("})");
+    native_http_reply huge = perform(server.url("/huge"));
+    EXPECT_EQ(huge.status, 0);
+    EXPECT_EQ(huge.body, nullptr);
+    EXPECT_NE(huge.error.find("larger"), std::string::npos) << huge.error;
+    for (const char* path : {"/k", "/pieces"}) {
+      SCOPED_TRACE(path);
+      native_http_reply whole = perform(server.url(path), {false, nullptr, nullptr, 1000});
+      EXPECT_EQ(whole.status, 200) << whole.error;
+      EXPECT_EQ(bodyOf(whole).size(), 1000u);
+      native_http_reply over = perform(server.url(path), {false, nullptr, nullptr, 999});
+      EXPECT_EQ(over.status, 0);
+      EXPECT_EQ(over.body, nullptr);
+      EXPECT_NE(over.error.find("larger"), std::string::npos) << over.error;
+    }
+  }
+}
+
 TEST_F(HttpTest, TlsIsVerified) {
   StandIn server(true);
   server.script(R"({"path": "/s", "status": 200, "body": "secret"})");

@@ -10,6 +10,8 @@ stdin and stdout, one line each way:
                                           (each field hex-encoded; headers "Name: value" lines)
   {"cmd": "gauge"}                     -> gauge <most requests in flight at once> <in flight now>
   {"cmd": "reset"}                     -> ok       forgets the log and the gauge
+An answer's body is framed by a Content-Length unless "framing" says "close" (no length: the
+body ends with the connection) or "chunked" (Transfer-Encoding: chunked, one chunk per write).
 End of input stops the server. With --tls, a CA is made with the openssl command line; the TLS
 port presents a certificate for 127.0.0.1 and localhost, the other port one for another name.
 """
@@ -47,6 +49,7 @@ class Answer:
         self.gap = float(spec.get("gap", 0.05))
         self.close_early = bool(spec.get("close_early", False))
         self.huge = int(spec.get("huge", 0))
+        self.framing = spec.get("framing", "length")
 
 
 def hexed(data):
@@ -120,31 +123,46 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for k, v in a.headers.items():
             self.send_header(k, v)
         size = a.huge if a.huge else len(a.body)
-        self.send_header("Content-Length", str(size + (100 if a.close_early else 0)))
+        chunked = a.framing == "chunked"
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        elif a.framing != "close":
+            self.send_header("Content-Length", str(size + (100 if a.close_early else 0)))
         self.send_header("Connection", "close")
-        if size == 0:
+        if size == 0 and a.framing == "length":
             self.uncount()
         self.end_headers()
-        # An early close promises more than it sends: the answer never completes.
+        # An early close promises more than it sends: the answer never completes. Without a
+        # length the answer completes with its last chunk, or with the connection's close.
         left = size + 1 if a.close_early else size
+        if a.framing != "length":
+            left = float("inf")
+
+        def part(data, left):
+            if chunked and data:
+                data = b"%x\r\n" % len(data) + data + b"\r\n"
+            return self.send_body(data, left)
+
         try:
             if a.huge:
                 block = b"x" * 65536
                 sent = 0
                 while sent < a.huge:
                     n = min(len(block), a.huge - sent)
-                    left = self.send_body(block[:n], left)
+                    left = part(block[:n], left)
                     sent += n
             elif a.chunks:
                 at = 0
                 for n in a.chunks:
-                    left = self.send_body(a.body[at:at + n], left)
+                    left = part(a.body[at:at + n], left)
                     self.wfile.flush()
                     at += n
                     time.sleep(a.gap)
-                self.send_body(a.body[at:], left)
+                part(a.body[at:], left)
             else:
-                self.send_body(a.body, left)
+                part(a.body, left)
+            if chunked:
+                self.send_body(b"0\r\n\r\n", 5)
             self.wfile.flush()
         except OSError:
             pass  # the client gave up
