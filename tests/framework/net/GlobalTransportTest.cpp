@@ -263,6 +263,54 @@ TEST_F(Global, DatagramsFromAnyoneButTheServerAreDropped) {
   EXPECT_EQ(t->server->lastReceiveTick, t->server->openTick + 180);
 }
 
+// In a match, the partner's own address and port with another session id: not the partner.
+// A record the match would take and a close are both dropped, and the match goes on as it was;
+// the same record under the partner's session id is delivered.
+TEST_F(Global, ThePartnerAddressWithAnotherSessionIdIsNotThePartner) {
+  MatchServer__ref server(new MatchServer(MatchServer::Mode::Reply));
+  Endpoint__ref partner(new Endpoint());
+  const int32_t pp = partner->where()->port;
+  server->reply = [&](const MatchRequestSeen& r) {
+    std::pair<int32_t, int32_t> mePrivate{r.privateAddress, r.privatePort}, mePublic{r.publicAddress, r.publicPort};
+    return foundPayload(0, PEER_SID, {mePrivate, mePublic, {LOOPBACK, pp}, {IFADDR, 9999}});
+  };
+  partner->onUnknown = [&](int sid, const kivo_net_UDPAddress* from) {
+    return sid == PEER_SID ? partner->connect(from, sid) : nullptr;
+  };
+  partner->onDelivered = [](const Endpoint::Delivered& d) {
+    if (d.type == 3) d.connection->send(3, nullptr);
+  };
+  kivo_net_GlobalTransport* t = make(server->where());
+  search(0);
+  run(20, {server.get(), partner.get()}, [&] { return matchOf(0) != nullptr; });
+  ASSERT_TRUE(matchOf(0));
+  run(3, {partner.get()}, [] { return false; });
+  run(2, {}, [] { return false; });  // takes what the partner sent last; it sends no more
+  EventLog__ref heard(new EventLog());
+  matchOf(0)->addListener(heard.get());
+  kivo_net_UDPConnection* peer = t->peer.get();
+  auto fromPartner = [&](const std::string& bytes) {
+    native_udp_send(partner->socket->descriptor, reinterpret_cast<const int8_t*>(bytes.data()), int32_t(bytes.size()),
+                    kv_udp_endpoint{IFADDR, t->localAddress->port});
+  };
+  const int heardAt = peer->lastReceiveTick, received = peer->receiveCount, dropped = t->droppedDatagrams;
+  for (int other : {PEER_SID ^ 1, PEER_SID ^ 0x8000, (PEER_SID + 0x100) & 0xFFFF}) {
+    fromPartner(encode(other, peer->sendBase, peer->receiveCount, {{4, "forged"}}));
+    fromPartner(closeDatagram(other));
+  }
+  run(3, {}, [] { return false; });
+  EXPECT_TRUE(heard->events.empty());
+  EXPECT_EQ(t->state, kivo_net_Transport::STATE_IN_MATCH);
+  EXPECT_TRUE(peer->isOpen);
+  EXPECT_EQ(peer->receiveCount, received);
+  EXPECT_EQ(peer->lastReceiveTick, heardAt);
+  EXPECT_EQ(t->droppedDatagrams - dropped, 6);
+  fromPartner(encode(PEER_SID, peer->sendBase, peer->receiveCount, {{4, "real"}}));
+  run(1, {}, [] { return false; });
+  ASSERT_EQ(heard->types(), (std::vector<int>{kivo_net_Match::EVENT_DATA}));
+  EXPECT_EQ(heard->events[0].text, "real");
+}
+
 TEST_F(Global, TwoDevicesMeetThroughTheServer) {
   MatchServer__ref server(new MatchServer(MatchServer::Mode::Pair));
   make(server->where());

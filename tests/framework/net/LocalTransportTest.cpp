@@ -222,6 +222,46 @@ TEST_F(Local, AVanishedPartnerIsLostOnTimeAndForgeriesKeepNothingAlive) {
   EXPECT_EQ(t->connectionSocket->descriptor, -1);
 }
 
+// The partner's own address and port with another session id: not the partner. A record the
+// match would take and a close are both dropped, and the match goes on as it was; the same
+// record under the partner's session id is delivered.
+TEST_F(Local, TheFarSideAddressWithAnotherSessionIdIsNotThePartner) {
+  kivo_net_LocalTransport* t = make();
+  search(0);
+  ScriptedJoiner joiner(t);
+  for (int frame = 0; frame < 40 && !matchOf(0); ++frame) {
+    kivo_Platform::runPosted();
+    joiner.step();
+  }
+  ASSERT_TRUE(matchOf(0));
+  joiner.silent = true;
+  kivo_Platform::runPosted();
+  EventLog__ref heard(new EventLog());
+  matchOf(0)->addListener(heard.get());
+  kivo_net_UDPConnection* peer = t->peer.get();
+  const int sid = joiner.c->sessionId;
+  auto fromPartner = [&](const std::string& bytes) {
+    native_udp_send(joiner.device->socket->descriptor, reinterpret_cast<const int8_t*>(bytes.data()),
+                    int32_t(bytes.size()), kv_udp_endpoint{IFADDR, t->localAddress->port});
+  };
+  const int heardAt = peer->lastReceiveTick, received = peer->receiveCount, dropped = t->droppedDatagrams;
+  for (int other : {sid ^ 1, sid ^ 0x8000, (sid + 0x100) & 0xFFFF}) {
+    fromPartner(encode(other, peer->sendBase, peer->receiveCount, {{5, "forged"}}));
+    fromPartner(closeDatagram(other));
+  }
+  for (int i = 0; i < 3; ++i) kivo_Platform::runPosted();
+  EXPECT_TRUE(heard->events.empty());
+  EXPECT_EQ(t->state, kivo_net_Transport::STATE_IN_MATCH);
+  EXPECT_TRUE(peer->isOpen);
+  EXPECT_EQ(peer->receiveCount, received);
+  EXPECT_EQ(peer->lastReceiveTick, heardAt);
+  EXPECT_EQ(t->droppedDatagrams - dropped, 6);
+  fromPartner(encode(sid, peer->sendBase, peer->receiveCount, {{5, "real"}}));
+  kivo_Platform::runPosted();
+  ASSERT_EQ(heard->types(), (std::vector<int>{kivo_net_Match::EVENT_DATA}));
+  EXPECT_EQ(heard->events[0].text, "real");
+}
+
 // A scripted device advertises; the transport joins it with the request's fields and becomes
 // player 1. A different match value is never joined.
 TEST_F(Local, TheTransportJoinsAMatchingAdvertiserAsPlayerOne) {
