@@ -1,13 +1,17 @@
 // The shipped stages play to an end through the rules: every story, tutorial and duel stage
 // finishes with either side's moves chosen by the computer, and the first story stage can be
 // won by following the hints and lost by placing without thought, and the tutorial's fights are
-// won by the hints and often by plain play, with units taken from the computer (fixed seeds).
+// won by the hints and often by plain play, with units taken from the computer (fixed seeds);
+// the difficulty of every stage stays inside the balance bounds, and the tutorial's rule text
+// says what the board decides.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ShippedPack.h"
+#include "StagePlay.h"
 #include "framework/util/MathUtils.h"
 #include "game/model/Bestiary.h"
 #include "game/model/GameBoard.h"
@@ -113,6 +117,77 @@ TEST(ShippedStagesTest, TheTutorialsFightsAreWonByTheHintsAndOftenByPlainPlay) {
     EXPECT_GE(byHints, SEEDS - 1);
     EXPECT_GE(plainly, SEEDS / 4);
   }
+}
+
+// The balance of the shipped content on a few fixed seeds, as bench_balance measures it at 1000:
+// the bounds are those of docs/content.md widened by the noise of 50 seeds, so a fair retuning
+// keeps them and a stage that turns into a wall or a walk-over does not.
+TEST(ShippedStagesTest, EveryStageKeepsItsDifficultyInsideTheBalanceBounds) {
+  kv_test::ShippedPack pack;
+  pack.loadTable("resources");
+  constexpr int32_t SEEDS = 50;
+  stage_play::StagePlayer player;
+  // Win % of a player over the seeds.
+  auto wins = [&](const stage_play::Stage& stage, stage_play::Player p) {
+    int32_t n = 0;
+    for (int32_t seed = 1; seed <= SEEDS; ++seed) {
+      const stage_play::Result r = player.play(stage, p, seed);
+      EXPECT_FALSE(r.stalled) << stage.name << ", seed " << seed << ": the field was left unfilled";
+      n += r.outcome == velmarch_GameBoard::WON;
+    }
+    return 100 * n / SEEDS;
+  };
+  std::vector<int32_t> story;
+  int32_t tutorials = 0, duels = 0;
+  for (const stage_play::Stage& stage : stage_play::shippedStages()) {
+    ASSERT_NE(stage.level, nullptr) << stage.name;
+    SCOPED_TRACE(stage.name);
+    const int32_t hint = wins(stage, stage_play::Player::Hint);
+    if (stage.name.rfind("tutorial", 0) == 0) {
+      ++tutorials;
+      EXPECT_EQ(hint, 100);
+    } else if (stage.story()) {
+      const int32_t greedy = wins(stage, stage_play::Player::Greedy);
+      EXPECT_GE(hint, 40);
+      EXPECT_GE(greedy, 10);
+      if (!story.empty()) {
+        EXPECT_LE(greedy - story.back(), 25) << "a stage much easier than the one before";
+      }
+      story.push_back(greedy);
+    } else {
+      ++duels;
+      const int32_t greedy = wins(stage, stage_play::Player::Greedy);
+      EXPECT_GE(greedy, 20);
+      EXPECT_LE(greedy, 90);
+    }
+  }
+  EXPECT_EQ(tutorials, 3);
+  EXPECT_EQ(duels, 3);
+  ASSERT_EQ(story.size(), 12u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_GE(story[i], 70) << "story " << i + 1 << " is a beginner's stage";
+  for (size_t i = 9; i < 12; ++i) {
+    EXPECT_GE(story[i], 10) << "story " << i + 1;
+    EXPECT_LE(story[i], 60) << "story " << i + 1 << " is one of the last";
+  }
+}
+
+// The placing stage says an exact half of the full field wins, and the board agrees.
+TEST(ShippedStagesTest, ThePlacingStageSaysWhatTheBoardDecides) {
+  kv_test::ShippedPack pack;
+  pack.loadTable("resources");
+  ASSERT_NE(velmarch_Tutorial::stages, nullptr);
+  velmarch_Level* placing = (*velmarch_Tutorial::stages)[0].get();
+  std::string intro;
+  for (const lang_String__ref& line : *placing->introText) intro += line->toUtf8() + "\n";
+  EXPECT_NE(intro.find("at least half"), std::string::npos) << intro;
+  EXPECT_EQ(intro.find("more than half"), std::string::npos) << intro;
+  velmarch_GameBoard__ref board = new velmarch_GameBoard();
+  board->setupLevel(placing);
+  velmarch_Card* card = (*placing->playerDeck->cards)[0].get();
+  const int32_t cells = board->width * board->height;
+  ASSERT_EQ(cells % 2, 0);
+  for (int32_t i = 0; i < cells; ++i) board->placeUnit((*board->cells)[i].get(), card, i % 2);
+  EXPECT_EQ(board->outcome(), velmarch_GameBoard::WON) << "half of the units each";
 }
 
 }  // namespace
