@@ -125,6 +125,7 @@ void kivo_Graphics2D::resetClip() { g3d->setScissorEnabled(false); }
 
 void kivo_Graphics2D::drawImageClipped(kivo_Image* image, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
                                        int32_t x, int32_t y) {
+  if (!image) return;
   setClip(x, y, w, h);
   image->drawAt(x - srcX, y - srcY, 0);
   resetClip();

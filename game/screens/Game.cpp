@@ -75,6 +75,19 @@ int32_t ratio16(int32_t num, int32_t den) { return den > 0 ? static_cast<int32_t
 
 kivo_Image* region(int32_t n) { return kivo_util_Assets::getRegionImage(n).get(); }
 
+// An image of a page that did not load is null: it takes no room and draws nothing.
+int32_t widthOf(const kivo_Image* i) { return i ? i->getWidth() : 0; }
+int32_t heightOf(const kivo_Image* i) { return i ? i->getHeight() : 0; }
+void drawImage(kivo_Image* i, int32_t colour, int32_t x, int32_t y, int32_t anchor, const kivo_Transform2D* t = nullptr) {
+  if (!i) return;
+  i->setColor(colour);
+  if (t) {
+    i->draw(x, y, anchor, t);
+  } else {
+    i->drawAt(x, y, anchor);
+  }
+}
+
 // 16.16 value to the nearest whole number, as floor(v + 0.5).
 int32_t roundFixed(int32_t v) { return static_cast<int32_t>((int64_t{v} + 0x8000) >> 16); }
 int32_t errorOf(int32_t v, int32_t rounded) { return static_cast<int32_t>(std::llabs(int64_t{rounded} * ONE - v)); }
@@ -151,7 +164,7 @@ void velmarch_Game::startStage(velmarch_Level* stage) {
   height = kivo_Application::getCanvasHeight();
   bestiary = velmarch_Bestiary::instance;
   handBarImage = region(HAND_BAR_IMAGE);
-  handBarHeight = handBarImage->getHeight();
+  handBarHeight = heightOf(handBarImage.get());
   columns = board->width;
   rows = board->height;
   cells = board->cells;
@@ -213,13 +226,13 @@ void velmarch_Game::startStage(velmarch_Level* stage) {
 
   areas->clear();
   if (level->hintEnabled) {
-    areas->add(AREA_HINT, (width - (hintButton->getWidth() + 16)) / 2, 0, hintButton->getWidth() + 16,
-               hintButton->getHeight() + 16);
+    areas->add(AREA_HINT, (width - (widthOf(hintButton.get()) + 16)) / 2, 0, widthOf(hintButton.get()) + 16,
+               heightOf(hintButton.get()) + 16);
   }
-  areas->add(AREA_PAUSE, 0, 0, pauseButton->getWidth() + 16, pauseButton->getHeight() + 16);
-  areas->add(AREA_CONFIRM, width - (confirmButton->getWidth() + 16), 0, confirmButton->getWidth() + 16,
-             confirmButton->getHeight() + 16);
-  areas->add(AREA_HAND, 0, height - handBarImage->getHeight(), width, handBarImage->getHeight());
+  areas->add(AREA_PAUSE, 0, 0, widthOf(pauseButton.get()) + 16, heightOf(pauseButton.get()) + 16);
+  areas->add(AREA_CONFIRM, width - (widthOf(confirmButton.get()) + 16), 0, widthOf(confirmButton.get()) + 16,
+             heightOf(confirmButton.get()) + 16);
+  areas->add(AREA_HAND, 0, height - handBarHeight, width, handBarHeight);
   areas->add(AREA_BOARD, 0, 0, width, height);
 
   hideCardPanel();
@@ -816,26 +829,16 @@ void velmarch_Game::spawnDamageNumberAt(velmarch_Unit* u, int32_t amount) {
 // ---- Drawing ----
 
 void velmarch_Game::draw() {
-  if (background) {
-    background->setColor(WHITE);
-    background->drawAt(backgroundX - scrollX, backgroundY - scrollY, 0);
-  }
+  drawImage(background.get(), WHITE, backgroundX - scrollX, backgroundY - scrollY, 0);
   if (cells) drawBoard();
   for (int32_t i = 0; i < effectCount; ++i) (*effects)[i]->draw();
   if (handShown) drawHand();
-  if (pauseShown) {
-    pauseButton->setColor(WHITE);
-    pauseButton->drawAt(8, 8, 5);
-  }
+  if (pauseShown) drawImage(pauseButton.get(), WHITE, 8, 8, 5);
   if (hintShown && hintTime < currentFrame) {
     const int32_t g = 255 * std::min(30, wrapSub(currentFrame, hintTime)) / 30;
-    hintButton->setColor(kivo_util_ImageUtils::grayColor(g));
-    hintButton->drawAt(width / 2, 8, 0x14);
+    drawImage(hintButton.get(), kivo_util_ImageUtils::grayColor(g), width / 2, 8, 0x14);
   }
-  if (confirmShown) {
-    confirmButton->setColor(WHITE);
-    confirmButton->drawAt(width - 8, 8, 6);
-  }
+  if (confirmShown) drawImage(confirmButton.get(), WHITE, width - 8, 8, 6);
   if (cardPanelShown) drawCardPanel();
   drawMessage();
   if (resultShown && resultText) {
@@ -920,9 +923,8 @@ void velmarch_Game::drawDigit(kivo_Transform2D* t, int32_t x, int32_t y, int32_t
 
 void velmarch_Game::drawHand() {
   if (!hand || !(level->mode == velmarch_Level::MODE_TWO_PLAYERS || currentSide == 0)) return;
-  for (int32_t x = (-96 - handScroll) % BAR_TILE; x < width; x += BAR_TILE) {
-    handBarImage->setColor(WHITE);
-    handBarImage->drawAt(x, height, 9);
+  for (int32_t x = (-96 - handScroll) % BAR_TILE; handBarImage && x < width; x += BAR_TILE) {
+    drawImage(handBarImage.get(), WHITE, x, height, 9);
   }
   const int32_t side = board->side & 1;
   kivo_Sprite* frame = (*cardFrames)[side].get();
@@ -949,9 +951,7 @@ void velmarch_Game::drawHand() {
 }
 
 void velmarch_Game::drawBadge(int32_t x, int32_t y, int32_t atlasImage, int32_t digit, int32_t colour) {
-  kivo_Image* badge = region(atlasImage);
-  badge->setColor(WHITE);
-  badge->drawAt(x, y, 0x30);
+  drawImage(region(atlasImage), WHITE, x, y, 0x30);
   kivo_TextGeometry* g = (*digits)[std::clamp(digit, 0, 9)].get();
   g->setColor(colour);
   g->drawAt(x, y - 12, 0x14);
@@ -962,9 +962,8 @@ void velmarch_Game::drawCardPanel() {
   velmarch_Card* k = u->card.get();
   if (!k) return;
   kivo_Image* panel = region(PANEL_IMAGE);
-  const int32_t px = std::max((width - panel->getWidth()) / 2, 0);
-  panel->setColor(WHITE);
-  panel->draw(px, 80, 5, panelTransform.get());
+  const int32_t px = std::max((width - widthOf(panel)) / 2, 0);
+  drawImage(panel, WHITE, px, 80, 5, panelTransform.get());
   panelName->drawAt(px + 180, 110, 5);
   const int32_t nh = panelName->getHeight();
   healthLabel->drawAt(px + 180, 110 + nh, 5);
@@ -1023,12 +1022,12 @@ void velmarch_Game::showCardPanel(velmarch_Card* card, int32_t side) {
   panelTitle->setColor(HEADING_COLOUR);
   kivo_Image* panel = region(PANEL_IMAGE);
   lang_String__ref wrapped = kivo_Font::byIndex(TEXT_FONT)->wrapText(description ? description : EMPTY.get(),
-                                                                      std::min(width, panel->getWidth()) - 60);
+                                                                      std::min(width, widthOf(panel)) - 60);
   setText(panelText.get(), wrapped.get(), 0);
   panelText->setColor(BLACK);
   const int32_t ph = panelTitle->getHeight() + 216 + panelText->getHeight();
   panelTransform->setIdentity();
-  panelTransform->setScaleXY(std::min(ratio16(width, panel->getWidth()), ONE), ratio16(ph, panel->getHeight()));
+  panelTransform->setScaleXY(std::min(ratio16(width, widthOf(panel)), ONE), ratio16(ph, heightOf(panel)));
   areas->remove(AREA_PANEL);
   areas->addFirst(AREA_PANEL, 0, 80, width, ph);
 }
@@ -1061,7 +1060,7 @@ void velmarch_Game::nextMessageLine() {
   if (messageState != MESSAGE_NEXT) return;
   if (lines && lineIndex < lines->length) {
     lang_String* line = (*lines)[lineIndex].get();
-    lang_String__ref wrapped = messageFont->wrapText(line ? line : EMPTY.get(), std::min(width, messageImage->getWidth()) - 60);
+    lang_String__ref wrapped = messageFont->wrapText(line ? line : EMPTY.get(), std::min(width, widthOf(messageImage.get())) - 60);
     setText(lineText.get(), wrapped.get(), 0x10);
     messageState = MESSAGE_IN;
     ++lineIndex;
@@ -1096,7 +1095,7 @@ void velmarch_Game::drawMessage() {
   }
   const bool showTitle = titleColour != 0 && lineIndex == 1;
   const int32_t lh = lineText->getHeight();
-  const int32_t iw = messageImage->getWidth(), ih = messageImage->getHeight();
+  const int32_t iw = widthOf(messageImage.get()), ih = heightOf(messageImage.get());
   int32_t th = 0, gap = 0, boxH;
   if (showTitle) {
     th = titleText->getHeight();
@@ -1109,8 +1108,7 @@ void velmarch_Game::drawMessage() {
   const int32_t centreY = height - 10 - half;
   messageTransform->setIdentity();
   messageTransform->setScaleXY(std::min(ratio16(width, iw), ONE), ratio16(boxH, ih));
-  messageImage->setColor(kivo_util_ImageUtils::grayColor(opacity));
-  messageImage->draw(width / 2, centreY, 0x30, messageTransform.get());
+  drawImage(messageImage.get(), kivo_util_ImageUtils::grayColor(opacity), width / 2, centreY, 0x30, messageTransform.get());
   const uint32_t alpha = static_cast<uint32_t>(opacity) << 24;
   int32_t y;
   if (showTitle) {

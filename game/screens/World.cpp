@@ -27,6 +27,10 @@ constexpr int32_t REGION_BOX = 128;
 const lang_String__ref EMPTY = lang_String::literal(u"");
 
 kivo_Image* region(int32_t n) { return kivo_util_Assets::getRegionImage(n).get(); }
+
+// An image of a page that did not load is null: it takes no room and draws nothing.
+int32_t widthOf(const kivo_Image* i) { return i ? i->getWidth() : 0; }
+int32_t heightOf(const kivo_Image* i) { return i ? i->getHeight() : 0; }
 int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 int32_t ratio16(int32_t num, int32_t den) { return den > 0 ? static_cast<int32_t>(int64_t{num} * ONE / den) : ONE; }
 
@@ -82,9 +86,9 @@ void velmarch_World::layout() {
   regionPhase = Array<int32_t>::make(regionCount());
   for (int32_t& p : *regionPhase) p = kivo_util_MathUtils::randomRange(0, 20);
   buttons->clear();
-  buttons->add(AREA_BACK, 0, 0, backButton->getWidth() + 16, backButton->getHeight() + 16);
-  buttons->add(AREA_START, viewWidth - (startButton->getWidth() + 16), 0, startButton->getWidth() + 16,
-               startButton->getHeight() + 16);
+  buttons->add(AREA_BACK, 0, 0, widthOf(backButton.get()) + 16, heightOf(backButton.get()) + 16);
+  buttons->add(AREA_START, viewWidth - (widthOf(startButton.get()) + 16), 0, widthOf(startButton.get()) + 16,
+               heightOf(startButton.get()) + 16);
   buttons->add(AREA_SCREEN, 0, 0, viewWidth, viewHeight);
 }
 
@@ -222,7 +226,7 @@ void velmarch_World::nextPage() {
   if (panelState != PANEL_NEXT) return;
   if (pages && pageIndex < pages->length) {
     lang_String* page = (*pages)[pageIndex].get();
-    lang_String__ref wrapped = messageFont->wrapText(page ? page : EMPTY.get(), std::min(viewWidth, panelImage->getWidth()) - 60);
+    lang_String__ref wrapped = messageFont->wrapText(page ? page : EMPTY.get(), std::min(viewWidth, widthOf(panelImage.get())) - 60);
     kivo_TextGeometry::setTextFromString(pageText.get(), wrapped.get(), 0x10);
     panelState = PANEL_IN;
     panelStateTick = tick;
@@ -266,13 +270,15 @@ void velmarch_World::drawMessagePanel() {
   const int32_t hP = pageText->getHeight();
   const int32_t hT = showTitle ? titleText->getHeight() : 0;
   const int32_t gap = hT / 4;
-  const int32_t iw = panelImage->getWidth(), ih = panelImage->getHeight();
+  const int32_t iw = widthOf(panelImage.get()), ih = heightOf(panelImage.get());
   const int32_t h = std::max(hP + hT + 3 * gap, ih);
   const int32_t cy = viewHeight - 10 - h / 2;
   panelTransform->setIdentity();
   panelTransform->setScaleXY(std::min(ratio16(viewWidth, iw), ONE), ratio16(h, ih));
-  panelImage->setColor(kivo_util_ImageUtils::grayColor(alpha));
-  panelImage->draw(viewWidth / 2, cy, 0x30, panelTransform.get());
+  if (panelImage) {
+    panelImage->setColor(kivo_util_ImageUtils::grayColor(alpha));
+    panelImage->draw(viewWidth / 2, cy, 0x30, panelTransform.get());
+  }
   int32_t top = cy - hP / 2;
   const uint32_t a = static_cast<uint32_t>(alpha) << 24;
   if (showTitle) {
@@ -301,6 +307,7 @@ void velmarch_World::drawBackground() {
 
 void velmarch_World::drawRegionMarker(int32_t i) {
   kivo_Image* marker = i < progress ? doneMarker.get() : i == progress ? currentMarker.get() : lockedMarker.get();
+  if (!marker) return;
   const int32_t x = (*regionX)[i] - scrollX, y = (*regionY)[i] - scrollY;
   marker->setColor(WHITE);
   int32_t v0, v1;
@@ -324,9 +331,11 @@ void velmarch_World::drawRegionMarker(int32_t i) {
 void velmarch_World::draw() {
   drawBackground();
   for (int32_t i = 0; i < regionCount(); ++i) drawRegionMarker(i);
-  backButton->setColor(WHITE);
-  backButton->drawAt(8, 8, 0);
-  if (selectedRegion >= 0 && selectedRegion <= progress) {
+  if (backButton) {
+    backButton->setColor(WHITE);
+    backButton->drawAt(8, 8, 0);
+  }
+  if (startButton && selectedRegion >= 0 && selectedRegion <= progress) {
     startButton->setColor(WHITE);
     startButton->drawAt(viewWidth - 8, 8, 2);
   }

@@ -6,6 +6,7 @@
 // loop does; touches and keys go to the current screen in canvas units. The tests' fixture
 // (PlayHarness.h) and the play benchmark share it.
 
+#include <algorithm>
 #include <string>
 #include <optional>
 #include <string>
@@ -300,6 +301,8 @@ class PlayScene {
   Ref<ScreensApplication> app;
   kivo_Activity__ref back = new Marker();
   std::vector<std::pair<std::string, int32_t>> names;
+  // Art files written as bytes that do not decode (set before open).
+  std::vector<std::string> spoiledArt;
 
  private:
   static art::Bitmap solid(int w, int h, uint32_t rgb) {
@@ -313,8 +316,19 @@ class PlayScene {
     return b;
   }
 
+  void putArt(const std::string& name, const std::vector<uint8_t>& png) {
+    if (std::find(spoiledArt.begin(), spoiledArt.end(), name) == spoiledArt.end()) {
+      assets.put(name, png);
+      return;
+    }
+    // The signature and a first chunk header of a PNG, then nothing that decodes.
+    std::vector<uint8_t> spoiled(png.begin(), png.begin() + std::min<size_t>(png.size(), 16));
+    spoiled.resize(png.size() / 2, 0x5A);
+    assets.put(name, spoiled);
+  }
+
   void putAtlas(const art::PackedAtlas& a) {
-    for (size_t i = 0; i < a.pages.size(); ++i) assets.put(art::pageAssetName(a.record.name, static_cast<int>(i)), art::encodePng(a.pages[i]));
+    for (size_t i = 0; i < a.pages.size(); ++i) putArt(art::pageAssetName(a.record.name, static_cast<int>(i)), art::encodePng(a.pages[i]));
   }
 
   void writeArt() {
@@ -377,8 +391,8 @@ class PlayScene {
     assets.put("fonts", art::writeFontTable(fonts, fontAtlas.record));
 
     assets.put("list.pictures", art::writeNameList({{"bg.png", "picture.bg"}, {"strip.png", "picture.strip"}}));
-    assets.put("bg.png", art::encodePng(solid(600, 800, BACKGROUND)));
-    assets.put("strip.png", art::encodePng(solid(2048, 64, BACKGROUND)));
+    putArt("bg.png", art::encodePng(solid(600, 800, BACKGROUND)));
+    putArt("strip.png", art::encodePng(solid(2048, 64, BACKGROUND)));
     std::vector<std::pair<std::string, std::string>> effects;
     for (int i = 0; i < 15; ++i) effects.push_back({"s" + std::to_string(i) + ".ogg", "effect." + std::to_string(i)});
     assets.put("list.effects", art::writeNameList(effects));
