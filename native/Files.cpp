@@ -91,17 +91,23 @@ int32_t native_file_write(const char* path, const int8_t* bytes, int32_t n) {
   return ok ? 1 : 0;
 }
 
-int8_t* native_file_read(const char* path, int32_t* length) {
+int8_t* native_file_read(const char* path, int32_t* length, int32_t maxBytes, kv_read_status* status) {
+  kv_read_status ignored;
+  kv_read_status& why = status ? *status : ignored;
+  why = kv_read_status::unreadable;
   if (!path) return nullptr;
   std::FILE* f = std::fopen(path, "rb");
-  if (!f) return nullptr;
+  if (!f) {
+    if (errno == ENOENT) why = kv_read_status::missing;
+    return nullptr;
+  }
   int8_t* block = nullptr;
-  long size = -1;
   struct stat st;
   // A directory opens, but has no contents to read.
-  bool regular = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size >= 0 && size <= INT32_MAX && std::fseek(f, 0, SEEK_SET) == 0) {
+  const bool regular = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  const off_t size = regular ? st.st_size : -1;
+  if (size > maxBytes || size > INT32_MAX) why = kv_read_status::too_large;
+  if (size >= 0 && size <= maxBytes && size <= INT32_MAX) {
     block = static_cast<int8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
     if (block && std::fread(block, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) {
       std::free(block);
@@ -109,13 +115,16 @@ int8_t* native_file_read(const char* path, int32_t* length) {
     }
   }
   std::fclose(f);
-  if (block && length) *length = static_cast<int32_t>(size);
+  if (block) {
+    why = kv_read_status::read;
+    if (length) *length = static_cast<int32_t>(size);
+  }
   return block;
 }
 
-ArrayRef<int8_t> kv_read_file(const std::string& path) {
+ArrayRef<int8_t> kv_read_file(const std::string& path, int32_t maxBytes, kv_read_status* status) {
   int32_t n = 0;
-  int8_t* block = native_file_read(path.c_str(), &n);
+  int8_t* block = native_file_read(path.c_str(), &n, maxBytes, status);
   if (!block) return nullptr;
   return Array<int8_t>::adopt(block, n);
 }

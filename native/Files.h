@@ -19,11 +19,21 @@ bool kv_ensure_data_dir();
 // it closed cleanly, else 0. The file is closed in both cases. KV_FAIL=fsync makes every sync
 // of a written file fail.
 int32_t native_file_write(const char* path, const int8_t* bytes, int32_t n);
-// The whole file (malloc; the caller frees it) with its length, or null when it is missing or
-// cannot be read whole. An empty file gives a non-null block of length 0.
-int8_t* native_file_read(const char* path, int32_t* length);
+// The most that is read whole of a file the program did not make itself in this run (content,
+// settings): far above the largest real one, so a damaged or foreign file cannot claim the memory.
+constexpr int32_t NATIVE_FILE_MAX_BYTES = 16 << 20;
+
+// Why a read gave nothing.
+enum class kv_read_status { read, missing, too_large, unreadable };
+
+// The whole file (malloc; the caller frees it) with its length, or null when it is missing,
+// cannot be read whole, or is longer than maxBytes (refused before anything is read). An empty
+// file gives a non-null block of length 0. status, when given, says which.
+int8_t* native_file_read(const char* path, int32_t* length, int32_t maxBytes = NATIVE_FILE_MAX_BYTES,
+                         kv_read_status* status = nullptr);
 // native_file_read as an array that owns the block; null when unreadable.
-ArrayRef<int8_t> kv_read_file(const std::string& path);
+ArrayRef<int8_t> kv_read_file(const std::string& path, int32_t maxBytes = NATIVE_FILE_MAX_BYTES,
+                              kv_read_status* status = nullptr);
 // Writes through a temporary file of its own beside path (path + ".tmp." + a unique suffix),
 // synced and checked, then renames it over path (the directory is synced too). On any failure
 // the temporary is removed, the previous file is untouched and the result is false.

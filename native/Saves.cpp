@@ -1,5 +1,6 @@
 #include "native/Saves.h"
 
+#include <cstdio>
 #include <string>
 
 #include "native/Files.h"
@@ -16,4 +17,12 @@ bool native_save_write(int32_t slot, Array<int8_t>* data, int32_t offset, int32_
   return written;
 }
 
-ArrayRef<int8_t> native_save_read(int32_t slot) { return kv_read_file(kv_save_path(slot)); }
+ArrayRef<int8_t> native_save_read(int32_t slot, int32_t maxBytes, kv_read_status* status) {
+  return kv_read_file(kv_save_path(slot), maxBytes, status);
+}
+
+std::string kv_save_damaged_path(int32_t slot) { return kv_save_path(slot) + ".damaged"; }
+
+bool native_save_set_aside(int32_t slot) {
+  return std::rename(kv_save_path(slot).c_str(), kv_save_damaged_path(slot).c_str()) == 0;
+}

@@ -58,7 +58,11 @@ bool kv_settings::set(const std::string& key, const std::string& value) {
 std::string kv_settings::path() { return kv_data_dir() + "settings"; }
 
 kv_settings kv_settings::load() {
-  ArrayRef<int8_t> bytes = kv_read_file(path());
+  kv_read_status status = kv_read_status::read;
+  ArrayRef<int8_t> bytes = kv_read_file(path(), NATIVE_FILE_MAX_BYTES, &status);
+  if (status == kv_read_status::too_large) {
+    kv_report_file_once("settings", path(), "is longer than " + std::to_string(NATIVE_FILE_MAX_BYTES) + " bytes and is not read");
+  }
   if (!bytes) return {};
   return parse(std::string(reinterpret_cast<const char*>(bytes->data), static_cast<size_t>(bytes->length)));
 }

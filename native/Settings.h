@@ -19,7 +19,8 @@ class kv_settings {
   bool set(const std::string& key, const std::string& value);
 
   static std::string path();
-  // The file's contents; empty settings when it is missing or unreadable.
+  // The file's contents; empty settings when it is missing, unreadable or longer than
+  // NATIVE_FILE_MAX_BYTES (said once, not read).
   static kv_settings load();
   // Replaces the file safely (temporary file, sync, rename); false when it could not be written.
   bool save() const;

@@ -1,7 +1,5 @@
 #include "framework/gfx/ImageNatives.h"
 
-#include <unistd.h>
-
 #include <GLES/gl.h>
 
 #include <cstdlib>
@@ -51,16 +49,30 @@ kivo_Image__ref native_image_decode_memory(Array<int8_t>* data, int32_t offset, 
   return make(native_image_decode_memory_pixels(bytes, length, &p), p, true);
 }
 
-kivo_Image__ref native_image_load_file(const char* path, bool premultiply) {
+kivo_Image__ref native_image_load_file(const char* path, bool premultiply, kv_read_status* status) {
+  // Read whole within the bound, then decoded from memory, where chunk lengths are checked
+  // against the bytes that are there.
+  int32_t length = 0;
+  int8_t* bytes = native_file_read(path, &length, NATIVE_FILE_MAX_BYTES, status);
+  if (!bytes) return nullptr;
   native_image_pixels p;
-  return make(native_image_decode_file_pixels(path, &p), p, premultiply);
+  const bool decoded = native_image_decode_memory_pixels(reinterpret_cast<const uint8_t*>(bytes), length, &p);
+  std::free(bytes);
+  return make(decoded, p, premultiply);
 }
 
 kivo_Image__ref native_image_load_asset(lang_String* name) {
   std::string path;
   if (!name || !native_asset_path(name, path)) return nullptr;
-  kivo_Image__ref image = native_image_load_file(path.c_str(), false);
+  kv_read_status status = kv_read_status::read;
+  kivo_Image__ref image = native_image_load_file(path.c_str(), false, &status);
   // An atlas page or a picture that does not come up would otherwise just draw as nothing.
-  if (!image) kv_report_file_once("image", path, ::access(path.c_str(), F_OK) == 0 ? "does not decode" : "is missing");
+  if (!image) {
+    kv_report_file_once("image", path,
+                        status == kv_read_status::missing     ? "is missing"
+                        : status == kv_read_status::too_large ? "is longer than " + std::to_string(NATIVE_FILE_MAX_BYTES) + " bytes"
+                        : status == kv_read_status::read      ? "does not decode"
+                                                              : "cannot be read");
+  }
   return image;
 }

@@ -73,14 +73,19 @@ Ref<T> datumOf(int32_t index, const char* what) {
   return found;
 }
 
-// The slot's body, or null when it is missing, damaged or cannot be read.
+// The slot's body, or null when it is missing, damaged or cannot be read; a slot that is there
+// but cannot be used is set aside.
 kivo_util_ByteArrayBuffer* readSlot(velmarch_Storage* storage, int32_t slot) {
+  kivo_util_ByteArrayBuffer* in = nullptr;
   try {
-    return storage->read(slot);
+    in = storage->read(slot);
   } catch (lang_Exception* e) {
     lang_Exception__ref guard(e);
-    return nullptr;
+    storage->version = 0;
+    storage->problem = "cannot be read";
   }
+  if (!in && storage->version == 0) storage->setAside(slot, storage->problem);
+  return in;
 }
 
 // Writes the slot from what fill puts in the body; a body that does not fit, or a file that
@@ -100,7 +105,13 @@ void writeSlot(velmarch_Storage* storage, int32_t slot, F fill) {
 void applyProgress(int32_t version, kivo_util_ByteArrayBuffer* in) {
   velmarch_Story* story = velmarch_Story::instance.get();
   if (version == 0) {
+    // The old layout is the progress byte alone; it must name a region of the story.
+    const int32_t regions = story->scores ? story->scores->length : 0;
+    const int32_t progress = in->getLimit() - in->getPosition() == 1 ? (*in->getArray())[in->getPosition()] : -1;
     velmarch_GameShell::flags = -1;
+    if (progress < 0 || progress >= regions) {
+      kv_throw<lang_IllegalStateException>(std::string_view("does not fit the story"));
+    }
     story->readState(0, in);
     return;
   }
@@ -242,7 +253,11 @@ void velmarch_Main::loadState() {
   startSocialService();
   kivo_util_ByteArrayBuffer* in = readSlot(storage.get(), PROGRESS_SLOT);
   const int32_t version = storage->version;
-  if (!in || version > velmarch_Storage::FORMAT_VERSION) {
+  if (in && version > velmarch_Storage::FORMAT_VERSION) {
+    storage->setAside(PROGRESS_SLOT, "is of a newer format (" + std::to_string(version) + ")");
+    in = nullptr;
+  }
+  if (!in) {
     flags = -1;
     return;
   }
@@ -251,5 +266,7 @@ void velmarch_Main::loadState() {
   } catch (lang_Exception* e) {
     lang_Exception__ref guard(e);
     velmarch_Story::instance->reset();
+    lang_String* why = e->getMessage();
+    storage->setAside(PROGRESS_SLOT, why && version == 0 ? "is of the old layout but " + why->toUtf8() : std::string("is damaged"));
   }
 }

@@ -11,6 +11,8 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -338,6 +340,12 @@ void native_decoder_open_path(native_DecoderFields* d, const char* path) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) {
     kv_report_file_once("sound", path, errno == ENOENT ? "is missing" : std::strerror(errno));
+    return;
+  }
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && st.st_size > NATIVE_FILE_MAX_BYTES) {
+    std::fclose(f);
+    kv_report_file_once("sound", path, "is longer than " + std::to_string(NATIVE_FILE_MAX_BYTES) + " bytes");
     return;
   }
   auto* vf = new OggVorbis_File();

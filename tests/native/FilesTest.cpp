@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "native/Saves.h"
+#include "native/Settings.h"
 #include "support/Expect.h"
 #include "WorkDir.h"
 
@@ -51,6 +53,54 @@ TEST_F(Files, FailuresReadAsNullAndWriteAsZero) {
   EXPECT_EQ(native_file_write("dir", b, 1), 0);
   EXPECT_EQ(native_file_write("no/such/dir/f", b, 1), 0);
   EXPECT_EQ(native_file_write("f", b, -1), 0);
+}
+
+// Nothing longer than the bound is read, or even allocated: the files here are sparse, so only
+// a read would cost memory.
+TEST_F(Files, AFileLongerThanItsBoundIsRefusedUnread) {
+  constexpr int64_t MAX = NATIVE_FILE_MAX_BYTES;
+  struct {
+    int64_t size;
+    int32_t bound;
+    kv_read_status status;
+  } rows[] = {
+      {10, 10, kv_read_status::read},
+      {11, 10, kv_read_status::too_large},
+      {MAX, MAX, kv_read_status::read},
+      {MAX + 1, NATIVE_FILE_MAX_BYTES, kv_read_status::too_large},
+      {int64_t{1} << 30, NATIVE_FILE_MAX_BYTES, kv_read_status::too_large},
+      {(int64_t{1} << 32) + 5, INT32_MAX, kv_read_status::too_large},
+  };
+  for (const auto& r : rows) {
+    put("f", "");
+    fs::resize_file("f", static_cast<uintmax_t>(r.size));
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    kv_read_status status = kv_read_status::unreadable;
+    ArrayRef<int8_t> bytes = kv_read_file("f", r.bound, &status);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(status, r.status) << r.size;
+    EXPECT_EQ(bytes != nullptr, r.status == kv_read_status::read) << r.size;
+    if (r.size > MAX) {
+      EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes more at the peak, " << r.size;
+    }
+  }
+  kv_read_status status = kv_read_status::read;
+  EXPECT_EQ(kv_read_file("missing", 10, &status), nullptr);
+  EXPECT_EQ(status, kv_read_status::missing);
+  fs::create_directory("dir");
+  EXPECT_EQ(kv_read_file("dir", 10, &status), nullptr);
+  EXPECT_EQ(status, kv_read_status::unreadable);
+  // The settings file has the same bound, and says once that it is not read.
+  fs::create_directory("data");
+  put("data/settings", "device=1\n");
+  EXPECT_EQ(kv_settings::load().get("device"), "1");
+  fs::resize_file("data/settings", uintmax_t{1} << 30);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(kv_settings::load().has("device"));
+  EXPECT_FALSE(kv_settings::load().has("device"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "settings data/settings is longer than " + std::to_string(MAX) + " bytes and is not read\n");
 }
 
 // The device full only reports the loss when the buffered data is flushed.

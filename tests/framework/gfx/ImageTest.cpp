@@ -318,6 +318,14 @@ TEST_F(ImageTest, BadBytesRangesAndOversizedImagesGiveNull) {
   EXPECT_FALSE(native_image_decode_memory(wideData.get(), 0, static_cast<int32_t>(wide.size())));
   EXPECT_EQ(kivo_TextureHandle::textureMemoryUsed, memoryBefore);
   EXPECT_FALSE(native_image_load_file("no/such/file.png", false));
+  // A file past the bound for content is not read (a sparse one here).
+  const std::string big = testing::TempDir() + "kv_big_" + std::to_string(::getpid()) + ".png";
+  std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), n);
+  std::filesystem::resize_file(big, NATIVE_FILE_MAX_BYTES + 1u);
+  kv_read_status status = kv_read_status::read;
+  EXPECT_FALSE(native_image_load_file(big.c_str(), false, &status));
+  EXPECT_EQ(status, kv_read_status::too_large);
+  std::filesystem::remove(big);
   EXPECT_FALSE(native_image_load_asset(S("../escape.png").get()));
 }
 

@@ -2,8 +2,10 @@
 // datum factory's table.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +55,12 @@ class SaveTest : public ::testing::Test {
   }
 
   std::filesystem::path slotPath(int slot) const { return dir / ("save" + std::to_string(slot)); }
-  Bytes slot(int n) const {
-    std::ifstream in(slotPath(n), std::ios::binary);
+  std::filesystem::path damagedPath(int slot) const { return dir / ("save" + std::to_string(slot) + ".damaged"); }
+  static Bytes slot(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+  Bytes slot(int n) const { return slot(slotPath(n)); }
   void putSlot(int n, const Bytes& b) const {
     std::ofstream(slotPath(n), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
@@ -200,21 +204,31 @@ TEST_F(SaveTest, LoadingTakesEachLayoutAndAnythingBadStartsFresh) {
   };
   Bytes truncated = v3Body;
   truncated.resize(8);
+  // A slot that is there but not taken is reported in one line and kept beside the slot.
+  constexpr bool TAKEN = false, SET_ASIDE = true;
   struct {
     const char* what;
     std::optional<Bytes> file;
     int32_t flags, music, progress;
     std::vector<int16_t> scores;
+    bool aside;
   } rows[] = {
-      {"missing", std::nullopt, -1, 7, 0, {0, 0, 0}},
-      {"old layout", Bytes{0x01, 0x03}, -1, 7, 3, {50, 50, 50}},
-      {"v1", framed({0x01, 40, 50, 0x05, 2}), 0x07, 40, 2, {50, 50, 0}},
-      {"v2, mask 2 clear", framed({0x02, 40, 50, 0x00, 1, 0, 1, 0, 90}), 2, 40, 1, {90, 0, 0}},
-      {"v3", framed(v3Body), 0, 40, 2, {70, 60, 0}},
-      {"v3 cut short", framed(truncated), 0, 40, 0, {0, 0, 0}},
-      {"flags 0x80", framed({0x03, 40, 50, 0x80, 0, 0, 0}), -128, 40, 0, {0, 0, 0}},
-      {"unknown version", framed({0x04, 40, 50, 0x00, 2, 0, 0}), -1, 7, 0, {0, 0, 0}},
-      {"damaged", Bytes{0xfa, 0xce, 0, 8, 0, 0, 0, 0}, -1, 7, 0, {0, 0, 0}},
+      {"missing", std::nullopt, -1, 7, 0, {0, 0, 0}, TAKEN},
+      {"old layout", Bytes{0x01, 0x02}, -1, 7, 2, {50, 50, 0}, TAKEN},
+      {"old layout, nothing won", Bytes{0x01, 0x00}, -1, 7, 0, {0, 0, 0}, TAKEN},
+      // The old layout is the progress byte alone, naming a region of the story.
+      {"old layout, past the last region", Bytes{0x01, 0x03}, -1, 7, 0, {0, 0, 0}, SET_ASIDE},
+      {"old layout, negative", Bytes{0x01, 0x80}, -1, 7, 0, {0, 0, 0}, SET_ASIDE},
+      {"old layout, a byte too many", Bytes{0x01, 0x02, 0x00}, -1, 7, 0, {0, 0, 0}, SET_ASIDE},
+      {"v1", framed({0x01, 40, 50, 0x05, 2}), 0x07, 40, 2, {50, 50, 0}, TAKEN},
+      {"v2, mask 2 clear", framed({0x02, 40, 50, 0x00, 1, 0, 1, 0, 90}), 2, 40, 1, {90, 0, 0}, TAKEN},
+      {"v3", framed(v3Body), 0, 40, 2, {70, 60, 0}, TAKEN},
+      {"v3 cut short", framed(truncated), 0, 40, 0, {0, 0, 0}, SET_ASIDE},
+      {"flags 0x80", framed({0x03, 40, 50, 0x80, 0, 0, 0}), -128, 40, 0, {0, 0, 0}, TAKEN},
+      {"unknown version", framed({0x04, 40, 50, 0x00, 2, 0, 0}), -1, 7, 0, {0, 0, 0}, SET_ASIDE},
+      {"damaged", Bytes{0xfa, 0xce, 0, 8, 0, 0, 0, 0}, -1, 7, 0, {0, 0, 0}, SET_ASIDE},
+      {"flipped", [&] { Bytes b = framed(v3Body); b[12] ^= 1; return b; }(), -1, 7, 0, {0, 0, 0}, SET_ASIDE},
+      {"foreign", Bytes{'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0}, -1, 7, 0, {0, 0, 0}, SET_ASIDE},
   };
   for (const auto& r : rows) {
     Ref<velmarch_Story> story = installStory(3);
@@ -222,13 +236,64 @@ TEST_F(SaveTest, LoadingTakesEachLayoutAndAnythingBadStartsFresh) {
     velmarch_GameShell::flags = 0;
     std::error_code ec;
     std::filesystem::remove(slotPath(1), ec);
+    // An older damaged slot is replaced by the newer one.
+    putSlot(1, {0xde, 0xad});
+    std::filesystem::rename(slotPath(1), damagedPath(1));
     if (r.file) putSlot(1, *r.file);
+    testing::internal::CaptureStderr();
     KV_EXPECT_NO_THROW(velmarch_Main::loadState());
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(velmarch_GameShell::flags, r.flags) << r.what;
     EXPECT_EQ(kivo_Platform::volumes[0], r.music) << r.what;
     EXPECT_EQ(story->progress, r.progress) << r.what;
     EXPECT_EQ(std::vector<int16_t>(story->scores->data, story->scores->data + 3), r.scores) << r.what;
+    if (r.aside) {
+      EXPECT_EQ(said.rfind("save slot 1 ", 0), 0u) << r.what << ": " << said;
+      EXPECT_NE(said.find(damagedPath(1).string()), std::string::npos) << r.what << ": " << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << r.what << ": " << said;
+      EXPECT_FALSE(std::filesystem::exists(slotPath(1))) << r.what;
+      EXPECT_EQ(slot(damagedPath(1)), *r.file) << r.what;
+      // The next save writes a fresh slot and leaves the damaged one where it is.
+      velmarch_GameShell::saveState();
+      EXPECT_TRUE(readable(1)) << r.what;
+      EXPECT_EQ(slot(damagedPath(1)), *r.file) << r.what;
+    } else {
+      EXPECT_EQ(said, "") << r.what;
+      EXPECT_EQ(slot(damagedPath(1)), (Bytes{0xde, 0xad})) << r.what;
+      if (r.file) {
+        EXPECT_EQ(slot(slotPath(1)), *r.file) << r.what;
+      }
+    }
+    velmarch_Main::loaded = false;
   }
+}
+
+// A slot longer than the storage holds is refused before it is read: a sparse gigabyte costs
+// no memory.
+TEST_F(SaveTest, AnOversizedSlotIsRefusedUnreadAndKeptAside) {
+  Ref<velmarch_Story> story = installStory(3);
+  for (const auto size : {std::uintmax_t{1} << 30, std::uintmax_t{1025}}) {
+    putSlot(1, GOLDEN_PROGRESS);
+    std::filesystem::resize_file(slotPath(1), size);
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    testing::internal::CaptureStderr();
+    velmarch_Main::loadState();
+    const std::string said = testing::internal::GetCapturedStderr();
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes more at the peak, " << size;
+    EXPECT_EQ(story->progress, 0);
+    EXPECT_NE(said.find("is longer than the 1024 bytes a save holds"), std::string::npos) << said;
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(damagedPath(1), ec), size);
+    velmarch_Main::loaded = false;
+  }
+  // A slot of the whole capacity is read.
+  Bytes full = GOLDEN_PROGRESS;
+  full.resize(1024, 0);
+  putSlot(1, full);
+  velmarch_Main::loadState();
+  EXPECT_EQ(story->progress, 2);
 }
 
 TEST_F(SaveTest, NothingIsSavedBeforeLoadingAndAFailedSaveKeepsTheOldSlot) {
