@@ -74,15 +74,14 @@ void social_GlobalLeaderboard::renamePlayerRows() {
   showEntries(model->entries);
 }
 
+// A tap on the shown mode or scope asks for the page again: the way to reload it.
 void social_GlobalLeaderboard::setMode(int32_t value) {
-  if (value == mode) return;
   social_Leaderboard::setMode(value);
   requestPage();
   kivo_Platform::flushDisposeQueue();
 }
 
 void social_GlobalLeaderboard::setScope(int32_t value) {
-  if (value == scope) return;
   social_Leaderboard::setScope(value);
   requestPage();
   kivo_Platform::flushDisposeQueue();

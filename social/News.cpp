@@ -75,20 +75,23 @@ void social_News::onServiceEvent(int32_t code, lang_Object* data) {
     case social_SocialService::EVENT_NEWS_LOADED: {
       ArrayRef<social_NewsEntry__ref> list = kv_cast<Array<social_NewsEntry__ref>>(data);
       stopListening();
-      bool unseen = false;
-      for (int32_t i = 0; list && i < list->length; ++i) unseen |= (*list)[i] && !(*list)[i]->seen;
-      if (!unseen) {
+      // Newest first; the newest entry says whether the list is news.
+      if (list) {
+        std::stable_sort(list->begin(), list->end(), [](const social_NewsEntry__ref& a, const social_NewsEntry__ref& b) {
+          return a && (!b || a->time > b->time);
+        });
+      }
+      if (!list || list->length == 0 || !(*list)[0] || (*list)[0]->seen) {
         service->markNewsSeen();
         break;
       }
-      // Newest first; a new list loads its pictures from its first entry.
-      std::stable_sort(list->begin(), list->end(), [](const social_NewsEntry__ref& a, const social_NewsEntry__ref& b) {
-        return a && (!b || a->time > b->time);
-      });
-      entries = list;
-      imageIndex = 0;
-      waitingFor = nullptr;
-      state = WAITING;
+      if (open) {
+        // The rows on screen and the loader belong to the shown list: the new one waits for
+        // the next entry.
+        pending = list;
+      } else {
+        adopt(list);
+      }
       fireEvent(EVENT_UPDATED, list.get());
       break;
     }
@@ -96,8 +99,20 @@ void social_News::onServiceEvent(int32_t code, lang_Object* data) {
   }
 }
 
+void social_News::adopt(const ArrayRef<social_NewsEntry__ref>& list) {
+  entries = list;
+  imageIndex = 0;
+  waitingFor = nullptr;
+  state = WAITING;
+}
+
 void social_News::onEnter() {
   social_SocialActivity::onEnter();
+  open = true;
+  if (pending) {
+    adopt(pending);
+    pending = nullptr;
+  }
   if (state == SHOWN) return;
   if (!native_network_available()) {
     showBusy(kivo_Base::localize(OFFLINE_TEXT.get()), 0);
@@ -107,6 +122,11 @@ void social_News::onEnter() {
   } else {
     showBusy(kivo_Base::localize(NO_NEWS_TEXT.get()), 0);
   }
+}
+
+void social_News::onLeave() {
+  open = false;
+  social_SocialActivity::onLeave();
 }
 
 void social_News::continueLoading() {

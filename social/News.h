@@ -1,6 +1,8 @@
 #pragma once
 // The game's news. refresh() (the title calls it) asks the service for the news at most once a
-// day; news not seen yet is kept and announced with EVENT_UPDATED (data: the entries). Opening
+// day; a list whose newest entry was not seen yet is kept and announced with EVENT_UPDATED
+// (data: the entries, newest first). A list that arrives while the screen is open waits for its
+// next entry, so the rows shown and the picture loader keep the list they were made for. Opening
 // the screen loads the entries' pictures one after another through the image cache (a picture
 // that fails is left out), then shows a scrolling list of icon, title, text and age; rows with
 // a link open it. Pictures and links are taken only as http or https addresses.
@@ -33,6 +35,7 @@ class social_News : public social_SocialActivity {
 
   void checkForNews();
   void onEnter() override;
+  void onLeave() override;
   void buildLayout() override;
   // Stops listening to the picture loader too.
   void dropTree() override;
@@ -54,11 +57,16 @@ class social_News : public social_SocialActivity {
   int64_t lastCheck = 0;
   // Between a check and its answer.
   bool listening = false;
+  // Between entering the screen and leaving it; a list received meanwhile is kept in pending.
+  bool open = false;
+  ArrayRef<social_NewsEntry__ref> pending;
 
  private:
   void onServiceEvent(int32_t code, lang_Object* data);
   void onImageEvent(int32_t code, lang_Object* data);
   void stopListening();
+  // The list becomes the one the screen loads and shows.
+  void adopt(const ArrayRef<social_NewsEntry__ref>& list);
   void initStyles();
   void rebuild();
   void buildList(kivo_ui_Composite* parent);

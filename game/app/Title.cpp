@@ -92,7 +92,7 @@ void velmarch_Title::handleEvent(int32_t code, lang_Object* source, lang_Object*
     case NEWS:
       if (newsButton) {
         if (auto* picture = dynamic_cast<kivo_ui_ImageWidget*>(newsButton->childAt(0))) {
-          picture->setImage(kivo_util_Assets::getRegionImage(NEWS_FLAGGED_IMAGE));
+          picture->setImage(kivo_util_Assets::getRegionImage(NEWS_SEEN_IMAGE));
         }
       }
       push(social_News::getInstance());
@@ -119,14 +119,15 @@ void velmarch_Title::updateMusic() {
 }
 
 void velmarch_Title::updateNewsButton(lang_Object* argument) {
-  // The first entry of the news list says whether it is new.
-  bool flagged = false;
-  if (auto* list = dynamic_cast<Array<lang_Object__ref>*>(argument)) {
-    if (list->length > 0) flagged = (*list)[0].get() == lang_Boolean::TRUE;
+  // The news sends its entries newest first; the newest one's flag says whether it was seen.
+  bool seen = false;
+  if (auto* list = dynamic_cast<Array<social_NewsEntry__ref>*>(argument)) {
+    if (list->length > 0 && (*list)[0]) seen = (*list)[0]->seen;
   }
-  kivo_Image__ref image = kivo_util_Assets::getRegionImage(flagged ? NEWS_FLAGGED_IMAGE : NEWS_IMAGE);
+  const int32_t frame = seen ? NEWS_SEEN_IMAGE : NEWS_UNSEEN_IMAGE;
+  kivo_Image__ref image = kivo_util_Assets::getRegionImage(frame);
   if (!newsButton) {
-    newsButton = createImageButton(this, NEWS, flagged ? NEWS_FLAGGED_IMAGE : NEWS_IMAGE);
+    newsButton = createImageButton(this, NEWS, frame);
     if (screen) screen->addChild(newsButton);
   } else if (auto* picture = dynamic_cast<kivo_ui_ImageWidget*>(newsButton->childAt(0))) {
     picture->setImage(image);

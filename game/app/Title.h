@@ -20,8 +20,9 @@ class velmarch_Title : public velmarch_MenuActivity {
   static constexpr int32_t NEWS = 6;
   static constexpr int32_t QUIT = 8;
   static constexpr int32_t TEXT_COLOUR = static_cast<int32_t>(0xFFBBFF00u);
-  static constexpr int32_t NEWS_IMAGE = 15;
-  static constexpr int32_t NEWS_FLAGGED_IMAGE = 16;
+  // The news button: news not seen yet, and news seen (or opened).
+  static constexpr int32_t NEWS_UNSEEN_IMAGE = 15;
+  static constexpr int32_t NEWS_SEEN_IMAGE = 16;
 
   velmarch_Title();
   ~velmarch_Title() override;

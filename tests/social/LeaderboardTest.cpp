@@ -276,17 +276,24 @@ TEST_F(GlobalLeaderboardTest, ALeftScreenHearsNoLateAnswer) {
   EXPECT_EQ(board()->content->getChildCount(), 0) << "the late page was not shown";
 }
 
-TEST_F(GlobalLeaderboardTest, TheSameModeAsksNothingAndTwoPagesLeaveTheSecond) {
+TEST_F(GlobalLeaderboardTest, TheSameModeOrScopeAsksAgainAndTwoPagesLeaveTheSecond) {
   signIn();
   data(ROWS);
   push(board());
   ASSERT_TRUE(waitOutcome());
-  server->reset();
-  board()->setMode(board()->mode);
-  board()->setScope(board()->scope);
-  EXPECT_EQ(waiting(), "");
-  pumpUntil([] { return false; }, std::chrono::milliseconds(100));
-  EXPECT_TRUE(requests().empty());
+  // A tap on the mode or scope already shown reloads the page, each time.
+  for (bool scope : {false, true}) {
+    SCOPED_TRACE(scope);
+    server->reset();
+    if (scope) {
+      board()->setScope(board()->scope);
+    } else {
+      board()->setMode(board()->mode);
+    }
+    ASSERT_TRUE(waitOutcome());
+    pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(requests(), std::vector<std::string>{"GET /ws/scores"});
+  }
   board()->showEntries(page({row("First", 0, 1)}));
   board()->showEntries(page({row("Second", 0, 2)}));
   const std::vector<std::string> t = texts(board()->content.get());

@@ -109,6 +109,86 @@ TEST_F(NewsTest, SeenNewsIsMarkedAndUnseenNewsWaitsNewestFirst) {
   EXPECT_EQ((*news()->entries)[0]->title->toUtf8(), "Newest");
 }
 
+// Only the newest entry decides whether a list is news; the others' flags do not count.
+TEST_F(NewsTest, TheNewestEntrysFlagDecidesWhetherTheListWaits) {
+  struct Case {
+    const char* what;
+    bool newestSeen, olderSeen;
+    int32_t state;
+  };
+  const Case cases[] = {
+      {"newest seen, an older one not", true, false, social_News::IDLE},
+      {"newest not seen, an older one seen", false, true, social_News::WAITING},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    social_News::instance = nullptr;
+    service()->newsSeenTime = 0;
+    ArrayRef<social_NewsEntry__ref> list = Array<social_NewsEntry__ref>::make(2);
+    for (int32_t i = 0; i < 2; ++i) {
+      (*list)[i] = new social_NewsEntry();
+      (*list)[i]->time = NOW - (i + 1) * 1000;
+      (*list)[i]->seen = i == 0 ? c.newestSeen : c.olderSeen;
+    }
+    // Received oldest first: the newest is found by its time.
+    std::swap((*list)[0], (*list)[1]);
+    news()->handleEvent(social_SocialService::EVENT_NEWS_LOADED, service(), list.get());
+    EXPECT_EQ(news()->state, c.state);
+    EXPECT_EQ(service()->getStoredTime(), c.state == social_News::IDLE ? NOW : 0) << "a list that is not news is marked seen";
+  }
+}
+
+// A list that comes while the screen is open leaves the rows shown and the picture loader with
+// the list they were made for; the next entry shows the new one.
+TEST_F(NewsTest, AListArrivingWhileTheScreenIsOpenWaitsForTheNextEntry) {
+  StandIn images;
+  images.script(R"({"path": "/a.png", "status": 200, "type": "image/png", "body_hex": ")" + png(8, 6) + "\"}");
+  auto quoted = [](const std::string& json) {
+    std::string out;
+    for (char ch : json) {
+      if (ch == '"' || ch == '\\') out += '\\';
+      out += ch;
+    }
+    return out;
+  };
+  auto row = [&](int index) { return find(shown(news()), index * 256 + social_News::KIND_LINK); };
+  signIn();
+  receive("[{\"headline\": \"old title 0\", \"age\": 10, \"link\": \"https://a.test/old0\", \"picture\": \"" +
+          images.url("/a.png") + "\"}, {\"headline\": \"old title 1\", \"age\": 20, \"link\": \"https://a.test/old1\"}]");
+  ASSERT_EQ(news()->state, social_News::WAITING);
+  // The next daily check is on its way (its answer held) when the screen opens and asks for the
+  // picture, which waits behind it.
+  holdClock(NOW + 2 * DAY);
+  server->ok(R"({"cmd": "script", "path": "/ws/news", "status": 200, "delay": 0.4, "body": ")" +
+             quoted(R"([{"headline": "new title 0", "age": 5, "link": "https://a.test/new0"}])") + "\"}");
+  social_News::refresh();
+  ASSERT_TRUE(news()->listening);
+  push(news());
+  EXPECT_EQ(busyText(news()), "Loading the news...");
+  ASSERT_TRUE(until([&] { return !news()->listening; }));
+  EXPECT_TRUE(until([&] { return news()->state == social_News::SHOWN; })) << "the loader still hears its picture";
+  EXPECT_EQ(busyText(news()), "");
+  EXPECT_EQ(titles(), (std::vector<std::string>{"old title 0", "old title 1"}));
+  tap(row(0));
+  EXPECT_EQ(kvplat_invoked_links(), std::vector<std::string>{"https://a.test/old0"});
+  back();
+
+  // The next entry shows the list that came meanwhile.
+  push(news());
+  ASSERT_TRUE(until([&] { return news()->state == social_News::SHOWN; }));
+  EXPECT_EQ(titles(), std::vector<std::string>{"new title 0"});
+  // Another list while the rows are shown: they keep their links.
+  holdClock(NOW + 4 * DAY);
+  receive(R"([{"headline": "newer title 0", "age": 1, "link": "https://a.test/newer0"}])");
+  EXPECT_EQ(titles(), std::vector<std::string>{"new title 0"});
+  tap(row(0));
+  EXPECT_EQ(kvplat_invoked_links(), (std::vector<std::string>{"https://a.test/old0", "https://a.test/new0"}));
+  back();
+  push(news());
+  ASSERT_TRUE(until([&] { return news()->state == social_News::SHOWN; }));
+  EXPECT_EQ(titles(), std::vector<std::string>{"newer title 0"});
+}
+
 TEST_F(NewsTest, PicturesLoadOneByOneABrokenOneIsLeftOutAndTheListShows) {
   StandIn images;
   images.script(R"({"path": "/a.png", "status": 200, "type": "image/png", "body_hex": ")" + png(8, 6) + "\"}");

@@ -404,32 +404,37 @@ TEST_F(Screens, TheTitleMusicFollowsTheMusicVolumeWhenTheOptionsClose) {
 TEST_F(Screens, TheNewsButtonComesWithTheFirstNewsAndShowsWhetherItIsNew) {
   velmarch_Title* t = title();
   EXPECT_EQ(t->newsButton, nullptr);
-  auto news = [](bool fresh) {
-    ArrayRef<lang_Object__ref> entries = Array<lang_Object__ref>::make(1);
-    (*entries)[0] = fresh ? lang_Boolean::TRUE : lang_Boolean::FALSE;
+  // The news' own event: its entries, newest first, the newest one's flag saying it was seen.
+  auto news = [](std::vector<bool> seen) {
+    ArrayRef<social_NewsEntry__ref> entries = Array<social_NewsEntry__ref>::make(static_cast<int32_t>(seen.size()));
+    for (size_t i = 0; i < seen.size(); ++i) {
+      (*entries)[i] = new social_NewsEntry();
+      (*entries)[i]->seen = seen[i];
+    }
     social_News::getInstance()->fireEvent(social_News::EVENT_UPDATED, entries.get());
   };
-  news(false);
+  news({false, true});
   kivo_ui_Item__ref button = t->newsButton;
   ASSERT_NE(button, nullptr);
   auto region = [&] {
     kivo_Image__ref img = dynamic_cast<kivo_ui_ImageWidget*>(button->childAt(0))->getImage();
     return std::make_pair(img->getX(), img->getY());
   };
-  const kivo_Image__ref plain = kivo_util_Assets::getRegionImage(velmarch_Title::NEWS_IMAGE);
-  const kivo_Image__ref flagged = kivo_util_Assets::getRegionImage(velmarch_Title::NEWS_FLAGGED_IMAGE);
-  EXPECT_EQ(region(), std::make_pair(plain->getX(), plain->getY()));
-  EXPECT_EQ(button->getBounds()->width, plain->getWidth() + 16);
-  news(true);
+  const kivo_Image__ref unseen = kivo_util_Assets::getRegionImage(velmarch_Title::NEWS_UNSEEN_IMAGE);
+  const kivo_Image__ref seen = kivo_util_Assets::getRegionImage(velmarch_Title::NEWS_SEEN_IMAGE);
+  ASSERT_NE(std::make_pair(unseen->getX(), unseen->getY()), std::make_pair(seen->getX(), seen->getY()));
+  EXPECT_EQ(region(), std::make_pair(unseen->getX(), unseen->getY()));
+  EXPECT_EQ(button->getBounds()->width, unseen->getWidth() + 16);
+  news({true, false});
   EXPECT_EQ(t->newsButton, button) << "made once";
-  EXPECT_EQ(region(), std::make_pair(flagged->getX(), flagged->getY()));
-  // An event without entries is news that is not new.
-  social_News::getInstance()->fireEvent(social_News::EVENT_UPDATED, nullptr);
-  EXPECT_EQ(t->newsButton, button);
-  EXPECT_EQ(region(), std::make_pair(plain->getX(), plain->getY()));
+  EXPECT_EQ(region(), std::make_pair(seen->getX(), seen->getY())) << "only the newest entry's flag counts";
+  news({false});
+  EXPECT_EQ(region(), std::make_pair(unseen->getX(), unseen->getY()));
+  // Opening the news shows the button as seen.
   tap(t, velmarch_Title::NEWS);
   settle();
   EXPECT_EQ(shown(), social_News::getInstance());
+  EXPECT_EQ(region(), std::make_pair(seen->getX(), seen->getY()));
 }
 
 // Start-up with its loading and its switch to the title recorded.
