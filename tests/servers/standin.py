@@ -38,18 +38,18 @@ STALL_LIMIT_S = 20.0  # a stalled answer never outlives this
 
 
 class Answer:
-    def __init__(self, spec):
-        self.status = int(spec.get("status", 200))
-        self.body = bytes.fromhex(spec.get("body_hex", "")) + spec.get("body", "").encode()
-        self.type = spec.get("type")
-        self.headers = spec.get("headers", {})
-        self.delay = float(spec.get("delay", 0))
-        self.stall = float(spec.get("stall", 0))
-        self.chunks = spec.get("chunks")
-        self.gap = float(spec.get("gap", 0.05))
-        self.close_early = bool(spec.get("close_early", False))
-        self.huge = int(spec.get("huge", 0))
-        self.framing = spec.get("framing", "length")
+    def __init__(self, answer):
+        self.status = int(answer.get("status", 200))
+        self.body = bytes.fromhex(answer.get("body_hex", "")) + answer.get("body", "").encode()
+        self.type = answer.get("type")
+        self.headers = answer.get("headers", {})
+        self.delay = float(answer.get("delay", 0))
+        self.stall = float(answer.get("stall", 0))
+        self.chunks = answer.get("chunks")
+        self.gap = float(answer.get("gap", 0.05))
+        self.close_early = bool(answer.get("close_early", False))
+        self.huge = int(answer.get("huge", 0))
+        self.framing = answer.get("framing", "length")
 
 
 def hexed(data):
@@ -110,8 +110,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = urllib.parse.urlsplit(self.path).path if "://" in self.path else self.path.split("?", 1)[0]
         with LOCK:
             LOG.append((self.command, self.path, headers, body))
-            spec = SCRIPTS.get(path)
-        a = Answer(spec if spec is not None else {"status": 404, "body": "no script"})
+            answer = SCRIPTS.get(path)
+        a = Answer(answer if answer is not None else {"status": 404, "body": "no script"})
         if a.delay:
             time.sleep(a.delay)
         if a.stall:
@@ -240,8 +240,8 @@ def control(out):
         line = line.strip()
         if not line:
             continue
-        spec = json.loads(line)
-        cmd = spec.get("cmd")
+        command = json.loads(line)
+        cmd = command.get("cmd")
         with LOCK:
             if cmd == "log":
                 out.write("log %d\n" % len(LOG))
@@ -254,7 +254,7 @@ def control(out):
                 GAUGE["max"] = GAUGE["now"]
                 out.write("ok\n")
             else:
-                SCRIPTS[spec["path"]] = spec
+                SCRIPTS[command["path"]] = command
                 out.write("ok\n")
         out.flush()
 

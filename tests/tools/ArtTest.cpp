@@ -150,7 +150,7 @@ TEST(NameListTest, PairsAndPlainNames) {
 }
 
 TEST(FontBakerTest, MetricsFollowTheFace) {
-  FontSpec font{"t", std::string(DEJAVU) + "/DejaVuSans.ttf", 24, 1, true, u"Hi.\u00E9"};
+  FontRecipe font{"t", std::string(DEJAVU) + "/DejaVuSans.ttf", 24, 1, true, u"Hi.\u00E9"};
   BakedFont f = bakeFont(font);
   const FontRecord& r = f.record;
   ASSERT_EQ(r.glyphs.size(), 4u);

@@ -326,7 +326,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
             if (file.find('/') != std::string::npos || file.find("..") != std::string::npos) {
               throw ArtError("a face is a file name of the font folder");
             }
-            FontSpec font{name, (fs::path(fontFolder) / file).string(), number(f["size"], 4, 200, "size"),
+            FontRecipe font{name, (fs::path(fontFolder) / file).string(), number(f["size"], 4, 200, "size"),
                           f["spacing"] ? number(f["spacing"], 0, 16, "spacing") : 0,
                           !f["antialias"] || f["antialias"].as<bool>(), baseRepertoire};
             BakedFont baked = bakeFont(font);

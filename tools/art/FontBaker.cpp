@@ -51,7 +51,7 @@ int signedByte(int v, const std::string& what, const std::string& font) {
 
 }  // namespace
 
-BakedFont bakeFont(const FontSpec& font) {
+BakedFont bakeFont(const FontRecipe& font) {
   if (font.pixelSize < 4 || font.pixelSize > 200) throw ArtError("font " + font.name + ": size outside 4..200");
   FtLibrary ft;
   FtFace face;

@@ -48,7 +48,7 @@ size_t expectedGlyphCount(const FontRecord& font);
 // Where Debian's fonts-dejavu-core puts the faces the content is baked from.
 inline constexpr const char* DEJAVU_FOLDER = "/usr/share/fonts/truetype/dejavu";
 
-struct FontSpec {
+struct FontRecipe {
   std::string name;
   std::string facePath;
   int pixelSize = 24;
@@ -64,7 +64,7 @@ struct BakedFont {
 
 // Throws ArtError for a face that cannot be read, a character the face lacks, or metrics that do
 // not fit the record.
-BakedFont bakeFont(const FontSpec& font);
+BakedFont bakeFont(const FontRecipe& font);
 
 // The faults of a table against the font atlas (empty when none): glyph counts against the
 // repertoire, regions that do not exist, glyphs off the page of glyph 0.

@@ -144,7 +144,7 @@ void addFontManager(Schema& schema) {
 
 // The shape record that sprite and text shapes begin with: scale, rotation in degrees and
 // position as real numbers, an RGB colour, additive drawing.
-std::vector<FieldSpec> shapeFields() {
+std::vector<FieldRule> shapeFields() {
   return {{"scaleX", Encoding::Int, "1.0", Unit::Fixed},    {"scaleY", Encoding::Int, "1.0", Unit::Fixed},
           {"rotation", Encoding::Int, "0", Unit::Fixed},    {"x", Encoding::Int, "0", Unit::Fixed},
           {"y", Encoding::Int, "0", Unit::Fixed},           {"colour", Encoding::Int, "'#FFFFFF'", Unit::Colour},
@@ -181,7 +181,7 @@ void addAnimation(Schema& schema) {
               {"property", Encoding::Byte}};
   c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
     refuseUnknownKeys(source, {"target", "curve", "repeats", "speed", "property"}, "Animation", ctx);
-    for (const FieldSpec& f : self.fields) {
+    for (const FieldRule& f : self.fields) {
       const YAML::Node given = source[f.name];
       if (!given && !f.defaultValue) {
         ctx.error("missing field '" + f.name + "'");
@@ -282,7 +282,7 @@ void addMessages(Schema& schema) {
   ClassSchema c;
   c.name = "Messages";
   c.id = 33;
-  FieldSpec texts{"messages", Encoding::StringArray};
+  FieldRule texts{"messages", Encoding::StringArray};
   texts.localized = true;
   c.fields = {texts};
   c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
@@ -333,7 +333,7 @@ void addPages(Schema& schema) {
     c.single = true;
     c.build = [](const ClassSchema& self, const YAML::Node& source, Record& record, BuildContext& ctx) {
       refuseUnknownKeys(source, {"paragraphs", "links"}, self.name, ctx);
-      FieldSpec paragraphs{"paragraphs", Encoding::StringArray, "[]"};
+      FieldRule paragraphs{"paragraphs", Encoding::StringArray, "[]"};
       paragraphs.localized = true;
       Value text = convertField(paragraphs, source["paragraphs"] ? source["paragraphs"] : YAML::Load("[]"), ctx);
       record.localized.insert(record.localized.end(), text.texts.begin(), text.texts.end());

@@ -37,8 +37,8 @@ bool isLanguageCode(const std::string& code) {
   return true;
 }
 
-const FieldSpec* specOf(const ClassSchema& schema, const std::string& field) {
-  for (const FieldSpec& f : schema.fields) {
+const FieldRule* ruleOf(const ClassSchema& schema, const std::string& field) {
+  for (const FieldRule& f : schema.fields) {
     if (f.name == field) return &f;
   }
   return nullptr;
@@ -166,7 +166,7 @@ std::optional<Output> compile(const Content& content, const Schema& schema, std:
     for (const Field& f : b.record.fields) {
       if (f.value.encoding != Encoding::Reference && f.value.encoding != Encoding::ReferenceList) continue;
       std::vector<std::string> names = f.value.encoding == Encoding::Reference ? std::vector<std::string>{f.value.text} : f.value.texts;
-      const FieldSpec* field = specOf(*b.schema, f.name);
+      const FieldRule* field = ruleOf(*b.schema, f.name);
       const std::string& targetClass = !f.targetClass.empty() ? f.targetClass : field ? field->targetClass : f.targetClass;
       for (const std::string& target : names) {
         auto found = byName.find(target);

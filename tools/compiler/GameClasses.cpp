@@ -65,14 +65,14 @@ YAML::Node listOf(const YAML::Node& source, const char* key, const std::string& 
 }
 
 // A plain field through the schema's own conversion, appended to the record.
-void plain(const YAML::Node& source, const FieldSpec& spec, Record& record, BuildContext& ctx) {
-  YAML::Node n = given(source, spec.name.c_str(), spec.defaultValue ? spec.defaultValue->c_str() : nullptr, ctx);
-  Value v = n ? convertField(spec, n, ctx) : Value{spec.encoding};
-  if (spec.localized) {
-    if (spec.encoding == Encoding::String) record.localized.push_back(v.text);
-    if (spec.encoding == Encoding::StringArray) record.localized.insert(record.localized.end(), v.texts.begin(), v.texts.end());
+void plain(const YAML::Node& source, const FieldRule& rule, Record& record, BuildContext& ctx) {
+  YAML::Node n = given(source, rule.name.c_str(), rule.defaultValue ? rule.defaultValue->c_str() : nullptr, ctx);
+  Value v = n ? convertField(rule, n, ctx) : Value{rule.encoding};
+  if (rule.localized) {
+    if (rule.encoding == Encoding::String) record.localized.push_back(v.text);
+    if (rule.encoding == Encoding::StringArray) record.localized.insert(record.localized.end(), v.texts.begin(), v.texts.end());
   }
-  record.fields.push_back({spec.name, std::move(v), spec.targetClass});
+  record.fields.push_back({rule.name, std::move(v), rule.targetClass});
 }
 
 // Card: arrows are direction numbers 0..5 or names n, ne, se, s, sw, nw; the record holds them

@@ -47,7 +47,7 @@ std::optional<int64_t> colourNumber(const YAML::Node& node, const std::string& w
   return static_cast<int32_t>(v);
 }
 
-std::optional<int64_t> number(const FieldSpec& field, const YAML::Node& node, const std::string& what,
+std::optional<int64_t> number(const FieldRule& field, const YAML::Node& node, const std::string& what,
                               BuildContext& ctx) {
   Range r = rangeOf(field.encoding);
   if (field.unit == Unit::Colour) {
@@ -133,7 +133,7 @@ std::optional<int64_t> fixedNumber(const YAML::Node& node, const std::string& wh
   return static_cast<int64_t>(scaled);
 }
 
-Value convertField(const FieldSpec& field, const YAML::Node& node, BuildContext& ctx) {
+Value convertField(const FieldRule& field, const YAML::Node& node, BuildContext& ctx) {
   Value v;
   v.encoding = field.encoding;
   const std::string& what = field.name;
@@ -195,7 +195,7 @@ Value convertField(const FieldSpec& field, const YAML::Node& node, BuildContext&
 
 void buildFields(const ClassSchema& schema, const YAML::Node& source, Record& record, BuildContext& ctx) {
   std::set<std::string> known = {"class", "index"};
-  for (const FieldSpec& field : schema.fields) {
+  for (const FieldRule& field : schema.fields) {
     known.insert(field.name);
     const YAML::Node given = source[field.name];
     if (!given && !field.defaultValue) {

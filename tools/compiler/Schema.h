@@ -63,7 +63,7 @@ struct Record {
   std::vector<std::string> localized;    // texts the key table must hold
 };
 
-struct FieldSpec {
+struct FieldRule {
   std::string name;
   Encoding encoding;
   std::optional<std::string> defaultValue{};  // YAML text used when the source omits the field
@@ -103,7 +103,7 @@ const Value& fieldOf(const Record& record, const std::string& name);
 struct ClassSchema {
   std::string name;  // the `class:` of the source
   int32_t id = 0;    // the factory's class identifier
-  std::vector<FieldSpec> fields;
+  std::vector<FieldRule> fields;
   // Replaces the field-by-field conversion; may use convertField for the plain parts.
   BuildFn build;
   // At most one object of the class (a singleton the program sets when reading it).
@@ -114,7 +114,7 @@ struct ClassSchema {
 };
 
 // Converts the source value of one field; reports errors and returns a zero value on failure.
-Value convertField(const FieldSpec& field, const YAML::Node& node, BuildContext& ctx);
+Value convertField(const FieldRule& field, const YAML::Node& node, BuildContext& ctx);
 // Every field of the schema from the source, in order, refusing keys the schema does not know.
 void buildFields(const ClassSchema& schema, const YAML::Node& source, Record& record, BuildContext& ctx);
 // A whole number of the source in [lo, hi].

@@ -417,7 +417,7 @@ TEST_F(BitmapTextTest, FilterFollowsTheFont) {
 
 TEST_F(BitmapTextTest, ABakedFontDrawsThroughTheFontManager) {
   // DejaVu Sans 20 px, baked by the tool, loaded by the program's own readers.
-  art::FontSpec recipe{"sans", std::string(art::DEJAVU_FOLDER) + "/DejaVuSans.ttf", 20, 0, true, u"HIil"};
+  art::FontRecipe recipe{"sans", std::string(art::DEJAVU_FOLDER) + "/DejaVuSans.ttf", 20, 0, true, u"HIil"};
   art::BakedFont baked = art::bakeFont(recipe);
   art::PackOptions options;
   options.extrude = false;

@@ -27,15 +27,15 @@ struct Recorder : velmarch_BoardListener {
   std::vector<std::string> calls;
 };
 
-struct UnitSpec {
+struct UnitToken {
   velmarch_Card__ref card;
   int32_t health = 0;
   int32_t side = 0;
   int32_t turnPlaced = 0;
 };
 
-inline UnitSpec parseUnit(const std::string& token) {
-  UnitSpec u;
+inline UnitToken parseUnit(const std::string& token) {
+  UnitToken u;
   u.card = new velmarch_Card();
   std::string body = token;
   if (!body.empty() && body.back() == '!') {
@@ -114,7 +114,7 @@ class TextBoard {
 
   // A unit set down as it stands, with no combat.
   velmarch_Unit* put(int32_t i, const std::string& token) {
-    UnitSpec u = parseUnit(token);
+    UnitToken u = parseUnit(token);
     board->placeUnit(cell(i), u.card.get(), u.side);
     cell(i)->health = u.health;
     cell(i)->turnPlaced = u.turnPlaced;
@@ -125,7 +125,7 @@ class TextBoard {
   // ("attacker>target dD fF", "skip ..." for one that no longer applies) and every notification
   // where it happened.
   std::vector<std::string> place(int32_t i, const std::string& token) {
-    UnitSpec u = parseUnit(token);
+    UnitToken u = parseUnit(token);
     recorder.calls.clear();
     board->placeUnit(cell(i), u.card.get(), u.side);
     board->resolvePlacement(cell(i), false);
