@@ -35,7 +35,10 @@ constexpr uint32_t LOGO_RED = 0xC0282D, LOADING_BLUE = 0x1D3F8F;
 bool grass(uint32_t p) { return (p >> 8 & 0xFF) > 0x90 && (p >> 16) < 0x90 && (p & 0xFF) < 0x70; }
 bool playerUnit(uint32_t p) { return near(0x3D7BFF)(p); }
 bool blueFrame(uint32_t p) { return (p & 0xFF) > 0xF4 && (p >> 16) < 0xC0 && (p >> 8 & 0xFF) > 0x60; }
-bool newsButton(uint32_t p) { return (p & 0xFF) > 0xA0 && (p >> 16) * 10 < (p & 0xFF) * 6; }
+// The news button: orange while the newest news is unseen, blue once seen.
+bool newsUnseen(uint32_t p) { return (p >> 16) > 0xC0 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x50; }
+bool newsSeen(uint32_t p) { return (p & 0xFF) > 0xA0 && (p >> 16) * 10 < (p & 0xFF) * 6; }
+bool newsButton(uint32_t p) { return newsUnseen(p) || newsSeen(p); }
 bool playerRow(uint32_t p) { return (p >> 8 & 0xFF) > 0xC0 && (p >> 16) < 0x60 && (p & 0xFF) < 0x60; }
 // The volume bars: full is bright gold, empty a dimmed copy.
 constexpr int BAR_LEFT = 230, BAR_RIGHT = 370, MUSIC_Y = 206, EFFECTS_Y = 356;
@@ -386,11 +389,11 @@ TEST(SocialJourney, NewsAndTheLeaderboardFromTheWebService) {
   ASSERT_TRUE(player.ready()) << "no X server";
   player.putSettings(web.settings().serialise());
   const kvtest::RunResult r = player.play(
-      {see("velmarch_Title"), until(area(0, 0, 100, 100, newsButton, 500, "the news button")), tap(300, 556),
+      {see("velmarch_Title"), until(area(0, 0, 100, 100, newsUnseen, 500, "the news button, unseen")), tap(300, 556),
        see("social_GlobalLeaderboard"), until(area(0, 128, 600, 400, playerRow, 30, "the player's row")), key("Escape"),
        see("velmarch_Title"), tap(40, 40), see("social_News"),
        until(area(0, 128, 600, 400, icon, 40 * 40, "the news picture, whole")), key("Escape"), see("velmarch_Title"),
-       key("Escape"), quits()});
+       until(area(0, 0, 100, 100, newsSeen, 500, "the news button, seen")), key("Escape"), quits()});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(player.trace().screens(), (std::vector<std::string>{"velmarch_Title", "social_GlobalLeaderboard", "velmarch_Title",
                                                                 "social_News", "velmarch_Title"}));
