@@ -1,18 +1,25 @@
-// The JSON reader against RapidJSON and nlohmann/json, all three reading the same UTF-8 bytes:
-// documents shaped like the service's replies (leaderboards from 1 KB to 10 MB, a news list with
-// escapes and non-ASCII text, a float-heavy document, a deeply nested one). Each benchmark first
-// checks that the three readers see the same values, and reports the allocations one reading
-// makes ("allocs") and the document size ("bytes").
+// The JSON reader and writer against RapidJSON and nlohmann/json, all three reading the same UTF-8
+// bytes and writing UTF-8 bytes: documents shaped like the service's replies (leaderboards from
+// 1 KB to 10 MB, a news list with escapes and non-ASCII text, a float-heavy document, a deeply
+// nested one) and the three standard benchmark documents twitter, citm_catalog and canada, read
+// from bench/data/json/ (or the folder named by KV_JSON_DATA). Each benchmark first checks that
+// the three readers see the same values, and reports the allocations one reading or writing
+// makes ("allocs"), the document size ("bytes") and its nesting depth ("depth").
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "framework/net/JSONParser.h"
@@ -213,7 +220,16 @@ std::string nested(int copies) {
   return out + "]";
 }
 
-enum Document { BOARD_1K, BOARD_100K, BOARD_1M, BOARD_10M, NEWS, FLOATS, NESTED, DOCUMENTS };
+// A standard benchmark document from the data folder; empty when it cannot be read.
+std::string dataFile(const char* name) {
+  const char* folder = std::getenv("KV_JSON_DATA");
+  std::ifstream in(std::string(folder && *folder ? folder : KV_JSON_DATA_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+enum Document { BOARD_1K, BOARD_100K, BOARD_1M, BOARD_10M, NEWS, FLOATS, NESTED, TWITTER, CITM, CANADA, DOCUMENTS };
 
 const std::string& documentText(int which) {
   static std::string docs[DOCUMENTS];
@@ -225,10 +241,26 @@ const std::string& documentText(int which) {
       case BOARD_10M: docs[which] = leaderboard(10 << 20); break;
       case NEWS: docs[which] = news(400); break;
       case FLOATS: docs[which] = floats(4000); break;
+      case TWITTER: docs[which] = dataFile("twitter.json"); break;
+      case CITM: docs[which] = dataFile("citm_catalog.json"); break;
+      case CANADA: docs[which] = dataFile("canada.json"); break;
       default: docs[which] = nested(40); break;
     }
   }
   return docs[which];
+}
+
+// Deepest nesting of objects and arrays (a scalar document: 0).
+int depthOf(const rapidjson::Value& v) {
+  int deepest = 0;
+  if (v.IsArray()) {
+    for (const auto& e : v.GetArray()) deepest = std::max(deepest, depthOf(e));
+  } else if (v.IsObject()) {
+    for (const auto& m : v.GetObject()) deepest = std::max(deepest, depthOf(m.value));
+  } else {
+    return 0;
+  }
+  return deepest + 1;
 }
 
 const uint8_t* bytesOf(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
@@ -246,27 +278,55 @@ bool readersAgree(const std::string& text) {
   // Reading the bytes as the text they decode to gives the same values.
   Summary fromText;
   summarise(kivo_net_JSONParser::parse(lang_String::fromUtf8(text).get(), nullptr).get(), fromText);
+  // RapidJSON's exact reading: its default one may be a unit of the last place off.
   rapidjson::Document d;
-  d.Parse(text.c_str(), text.size());
+  d.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
   if (d.HasParseError()) return false;
   summarise(d, rapid);
   summarise(nlohmann::json::parse(text.begin(), text.end()), nlo);
   return ours == rapid && ours == nlo && ours == fromText;
 }
 
-template <class Read>
-void run(benchmark::State& state, Read read) {
+// The document of the benchmark's argument, once it is known that all three readers agree on it;
+// null (the benchmark skipped) otherwise.
+const std::string* checkedDocument(benchmark::State& state) {
   const std::string& text = documentText(static_cast<int>(state.range(0)));
+  if (text.empty()) {
+    state.SkipWithError("the document is missing (KV_JSON_DATA names the folder of the standard ones)");
+    return nullptr;
+  }
   if (!readersAgree(text)) {
     state.SkipWithError("the readers disagree on this document");
-    return;
+    return nullptr;
   }
-  const int64_t before = allocations.load();
-  read(text);
-  state.counters["allocs"] = static_cast<double>(allocations.load() - before);
+  rapidjson::Document d;
+  d.Parse(text.c_str(), text.size());
   state.counters["bytes"] = static_cast<double>(text.size());
-  for (auto _ : state) read(text);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.counters["depth"] = depthOf(d);
+  return &text;
+}
+
+template <class Read>
+void run(benchmark::State& state, Read read) {
+  const std::string* text = checkedDocument(state);
+  if (!text) return;
+  const int64_t before = allocations.load();
+  read(*text);
+  state.counters["allocs"] = static_cast<double>(allocations.load() - before);
+  for (auto _ : state) read(*text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text->size()));
+}
+
+// Writing the document's tree back as UTF-8 bytes, one tab per level. Counts the allocations of
+// one writing and reports the bytes written ("written").
+template <class Write>
+void runWrite(benchmark::State& state, Write write) {
+  const int64_t before = allocations.load();
+  const size_t written = write();
+  state.counters["allocs"] = static_cast<double>(allocations.load() - before);
+  state.counters["written"] = static_cast<double>(written);
+  for (auto _ : state) benchmark::DoNotOptimize(write());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(written));
 }
 
 void BM_Ours(benchmark::State& state) {
@@ -300,20 +360,59 @@ void BM_OursFromText(benchmark::State& state) {
   }
 }
 
-// Writing a request body of the same shape.
+// A request body of the document's shape, as the signed requests write it: UTF-8 bytes.
 void BM_OursWrite(benchmark::State& state) {
-  lang_Object__ref tree = readOurs(documentText(static_cast<int>(state.range(0))));
-  for (auto _ : state) {
+  const std::string* text = checkedDocument(state);
+  if (!text) return;
+  lang_Object__ref tree = readOurs(*text);
+  runWrite(state, [&] {
+    ArrayRef<int8_t> out = kivo_net_JSONUtils::toJSONUtf8(tree.get());
+    return static_cast<size_t>(out->length);
+  });
+}
+
+// The same as text, for callers that want a string.
+void BM_OursWriteText(benchmark::State& state) {
+  const std::string* text = checkedDocument(state);
+  if (!text) return;
+  lang_Object__ref tree = readOurs(*text);
+  runWrite(state, [&] {
     lang_String__ref out = kivo_net_JSONUtils::toJSON(tree);
-    benchmark::DoNotOptimize(out.get());
-  }
+    return static_cast<size_t>(out->count);
+  });
+}
+
+void BM_RapidJSONWrite(benchmark::State& state) {
+  const std::string* text = checkedDocument(state);
+  if (!text) return;
+  rapidjson::Document d;
+  d.Parse(text->c_str(), text->size());
+  runWrite(state, [&] {
+    rapidjson::StringBuffer out;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(out);
+    writer.SetIndent('\t', 1);
+    d.Accept(writer);
+    return out.GetSize();
+  });
+}
+
+void BM_NlohmannWrite(benchmark::State& state) {
+  const std::string* text = checkedDocument(state);
+  if (!text) return;
+  nlohmann::json j = nlohmann::json::parse(text->begin(), text->end());
+  runWrite(state, [&] { return j.dump(1, '\t').size(); });
 }
 
 #define ALL_DOCUMENTS ArgName("doc")->DenseRange(0, DOCUMENTS - 1)->Unit(benchmark::kMicrosecond)
+#define WRITTEN_DOCUMENTS \
+  ArgName("doc")->Arg(BOARD_1K)->Arg(BOARD_1M)->Arg(NEWS)->Arg(TWITTER)->Arg(CITM)->Arg(CANADA)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Ours)->ALL_DOCUMENTS;
 BENCHMARK(BM_RapidJSON)->ALL_DOCUMENTS;
 BENCHMARK(BM_Nlohmann)->ALL_DOCUMENTS;
-BENCHMARK(BM_OursFromText)->ArgName("doc")->Arg(BOARD_100K)->Arg(NEWS)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OursWrite)->ArgName("doc")->Arg(BOARD_1K)->Arg(BOARD_100K)->Arg(NEWS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OursFromText)->ArgName("doc")->Arg(BOARD_100K)->Arg(NEWS)->Arg(CANADA)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OursWrite)->WRITTEN_DOCUMENTS;
+BENCHMARK(BM_OursWriteText)->WRITTEN_DOCUMENTS;
+BENCHMARK(BM_RapidJSONWrite)->WRITTEN_DOCUMENTS;
+BENCHMARK(BM_NlohmannWrite)->WRITTEN_DOCUMENTS;
 
 }  // namespace

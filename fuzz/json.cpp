@@ -1,14 +1,17 @@
 // The JSON reader over arbitrary text: it must return (no hang, no crash, no runaway nesting),
 // never change the shared empty list, and whatever it reads without floats must survive a
-// write and a second read unchanged. Read as UTF-8 bytes, the input must give what the text it
+// write and a second read unchanged; the written bytes are the written text's units, each
+// encoded on its own. Read as UTF-8 bytes, the input must give what the text it
 // decodes to gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/net/JSONParser.h"
 #include "framework/net/JSONUtils.h"
+#include "framework/util/StringUtils.h"
 #include "tests/framework/net/JsonTree.h"
 
 namespace {
@@ -87,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (depth > kivo_net_JSONParser::MAX_DEPTH) std::abort();
   if (depth < 0) return 0;
   lang_String__ref written = kivo_net_JSONUtils::toJSON(value);
+  // The bytes are the text's units each encoded on its own.
+  ArrayRef<int8_t> bytes = kivo_net_JSONUtils::toJSONUtf8(value);
+  ArrayRef<int8_t> encoded = kivo_util_StringUtils::toUTF8(written.get());
+  if (bytes->length != encoded->length || std::memcmp(bytes->data, encoded->data, static_cast<size_t>(bytes->length)) != 0)
+    std::abort();
   lang_Object__ref again = kivo_net_JSONParser::parse(written.get(), sentinel);
   if (again == sentinel || describeJson(again.get()) != describeJson(value.get())) std::abort();
   return 0;

@@ -1,23 +1,16 @@
 #include "framework/net/JSONUtils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "framework/net/JSONParser.h"
 #include "framework/text/buffer/TextFormat.h"
+#include "runtime/IndexOutOfBoundsException.h"
 
 namespace {
-
-const lang_String__ref NULL_WORD = lang_String::literal(u"null");
-const lang_String__ref EMPTY_ARRAY = lang_String::literal(u"[]");
-const lang_String__ref EMPTY_OBJECT = lang_String::literal(u"{}");
-const lang_String__ref EMPTY_STRING = lang_String::literal(u"\"\"");
-const lang_String__ref LIST_SEPARATOR = lang_String::literal(u",");
-const lang_String__ref ESCAPED_BACKSPACE = lang_String::literal(u"\\b");
-const lang_String__ref ESCAPED_TAB = lang_String::literal(u"\\t");
-const lang_String__ref ESCAPED_LINE_FEED = lang_String::literal(u"\\n");
-const lang_String__ref ESCAPED_FORM_FEED = lang_String::literal(u"\\f");
-const lang_String__ref ESCAPED_CARRIAGE_RETURN = lang_String::literal(u"\\r");
-const lang_String__ref UNICODE_ESCAPE = lang_String::literal(u"\\u");
 
 lang_Object__ref lookUp(kivo_util_ObjectMap* map, const lang_String* key) {
   if (!map) return nullptr;
@@ -38,6 +31,315 @@ T readNumber(const lang_Object__ref& v, T defaultValue, Parse parse) {
     return defaultValue;
   }
 }
+
+// Where the writer's units go: a block that grows by doubling, either a text buffer's own storage
+// (UTF-16) or a malloc block that becomes the byte array (UTF-8). The writer asks for room for
+// what it is about to write, then writes without further checks.
+template <class Unit>
+class Output {
+ public:
+  explicit Output(kivo_TextBuffer* text) : text(text) {
+    if (text) {
+      at = text->length();
+      capacity = text->capacity();
+      data = reinterpret_cast<Unit*>(text->chars() ? text->chars()->data : nullptr);
+    }
+  }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  // What was written stays in the text buffer, even when the writing throws.
+  ~Output() {
+    if (text) {
+      text->setLength(static_cast<int32_t>(at));
+    } else {
+      std::free(data);
+    }
+  }
+
+  // Room for n more units at the end.
+  Unit* room(size_t n) {
+    if (capacity - at < n) grow(n);
+    return data + at;
+  }
+  Unit* end() { return data + at; }
+  void advance(Unit* to) { at = static_cast<size_t>(to - data); }
+
+  // The bytes written, as an array of exactly their length (the block, shrunk, is taken over).
+  ArrayRef<int8_t> bytes() {
+    if (at > static_cast<size_t>(INT32_MAX)) kv_throw_index_out_of_bounds(INT32_MAX, INT32_MAX);
+    void* block = at == 0 ? nullptr : std::realloc(data, at);
+    if (at != 0 && !block) block = data;
+    data = nullptr;
+    const int32_t n = static_cast<int32_t>(at);
+    at = capacity = 0;
+    if (n == 0) return Array<int8_t>::make(0);
+    return Array<int8_t>::adopt(static_cast<int8_t*>(block), n);
+  }
+
+ private:
+  void grow(size_t n) {
+    size_t wanted = std::max(at + n, std::max<size_t>(capacity * 2, 256));
+    if (text) {
+      if (at + n > static_cast<size_t>(INT32_MAX)) kv_throw_index_out_of_bounds(INT32_MAX, INT32_MAX);
+      wanted = std::min<size_t>(wanted, INT32_MAX);
+      text->setLength(static_cast<int32_t>(at));
+      text->ensureCapacity(static_cast<int32_t>(wanted));
+      data = reinterpret_cast<Unit*>(text->chars()->data);
+      capacity = static_cast<size_t>(text->capacity());
+      return;
+    }
+    void* grown = std::realloc(data, wanted * sizeof(Unit));
+    if (!grown) throw std::bad_alloc();
+    data = static_cast<Unit*>(grown);
+    capacity = wanted;
+  }
+
+  kivo_TextBuffer* const text;
+  Unit* data = nullptr;
+  size_t at = 0;
+  size_t capacity = 0;
+};
+
+// A comma, a line feed and up to MAX_TABS tabs: the line breaks of the first levels in one copy.
+constexpr int32_t MAX_TABS = 64;
+struct LineBreaks {
+  char units[MAX_TABS + 2] = {};
+  constexpr LineBreaks() {
+    units[0] = ',';
+    units[1] = '\n';
+    for (int32_t i = 2; i < MAX_TABS + 2; ++i) units[i] = '\t';
+  }
+};
+constexpr LineBreaks LINE_BREAKS;
+
+// Units of strings that are written as they are: printable ASCII but for the quotation mark,
+// the backslash and the slash (escaped after "<").
+struct PlainUnits {
+  bool table[128] = {};
+  constexpr PlainUnits() {
+    for (int c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\' && c != '/';
+  }
+};
+constexpr PlainUnits PLAIN;
+
+// Four UTF-16 units (in the lanes of v) that are all plain: ASCII, none below U+0020 and none of
+// the three that are escaped. Each test is exact for "some lane is": zero, or below a bound.
+inline bool plainFour(uint64_t v) {
+  constexpr uint64_t ONES = 0x0001000100010001u, HIGH = 0x8000800080008000u;
+  auto hasZero = [](uint64_t x) { return ((x - ONES) & ~x & HIGH) != 0; };
+  if (v & 0xFF80FF80FF80FF80u) return false;
+  if (((v - 0x20 * ONES) & ~v & HIGH) != 0) return false;
+  return !hasZero(v ^ ('"' * ONES)) && !hasZero(v ^ ('\\' * ONES)) && !hasZero(v ^ ('/' * ONES));
+}
+
+// The value tree written as JSON text in Unit: UTF-16 units, or UTF-8 bytes made of each unit
+// on its own (what kivo_util_StringUtils::toUTF8 makes of the text).
+template <class Unit>
+class Writer {
+ public:
+  explicit Writer(Output<Unit>& out)
+      : out(out),
+        stringClass(lang_String::classObject()),
+        integerClass(lang_Integer::classObject()),
+        longClass(lang_Long::classObject()),
+        floatClass(lang_Float::classObject()),
+        booleanClass(lang_Boolean::classObject()),
+        mapClass(kivo_util_ObjectMap::classObject()),
+        listClass(kivo_util_ObjectList::classObject()) {}
+
+  void value(lang_Object* v, int32_t level) {
+    if (!v) return ascii("null");
+    // The exact classes first, by their class objects; subclasses by the casts below.
+    const lang_Class* c = v->getClass();
+    if (c == stringClass) return string(static_cast<lang_String*>(v));
+    if (c == integerClass) return number(static_cast<lang_Integer*>(v)->value);
+    if (c == floatClass) return floatNumber(static_cast<lang_Float*>(v)->value);
+    if (c == mapClass) return map(static_cast<kivo_util_ObjectMap*>(v), level);
+    if (c == listClass) return list(static_cast<kivo_util_ObjectList*>(v), level);
+    if (c == longClass) return number(static_cast<lang_Long*>(v)->value);
+    if (c == booleanClass) return boolean(static_cast<lang_Boolean*>(v)->value);
+    if (auto* s = dynamic_cast<lang_String*>(v)) return string(s);
+    if (auto* z = dynamic_cast<lang_Boolean*>(v)) return boolean(z->value);
+    if (auto* i = dynamic_cast<lang_Integer*>(v)) return number(i->value);
+    if (auto* l = dynamic_cast<lang_Long*>(v)) return number(l->value);
+    if (auto* f = dynamic_cast<lang_Float*>(v)) return floatNumber(f->value);
+    if (auto* m = dynamic_cast<kivo_util_ObjectMap*>(v)) return map(m, level);
+    if (auto* l = dynamic_cast<kivo_util_ObjectList*>(v)) return list(l, level);
+    kv_throw<lang_IllegalArgumentException>();
+  }
+
+  void string(const lang_String* text) {
+    if (!text || text->count == 0) return ascii("\"\"");
+    const uint16_t* u = text->units();
+    const int32_t n = text->count;
+    // A chunk at a time, each with room for its worst case (six units per unit: "\u001f").
+    constexpr int32_t CHUNK = 1024;
+    *out.room(1) = '"';
+    out.advance(out.end() + 1);
+    for (int32_t from = 0; from < n; from += CHUNK) {
+      const int32_t to = std::min(n, from + CHUNK);
+      Unit* p = out.room(static_cast<size_t>(to - from) * 6 + 1);
+      for (int32_t i = from; i < to; ++i) {
+        // Four plain units at a time.
+        uint64_t four;
+        while (i + 4 <= to && (std::memcpy(&four, u + i, 8), plainFour(four))) {
+          if constexpr (sizeof(Unit) == 2) {
+            std::memcpy(p, &four, 8);
+          } else {
+            const uint64_t packed = (four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) |
+                                    ((four >> 24) & 0xFF000000);
+            const uint32_t bytes = static_cast<uint32_t>(packed);
+            std::memcpy(p, &bytes, 4);
+          }
+          p += 4;
+          i += 4;
+        }
+        if (i == to) break;
+        const uint16_t c = u[i];
+        if (c < 0x80 && PLAIN.table[c]) {
+          *p++ = static_cast<Unit>(c);
+        } else if (c >= 0x80) {
+          if constexpr (sizeof(Unit) == 2) {
+            *p++ = c;
+          } else if (c < 0x800) {
+            *p++ = static_cast<Unit>(0xC0 | (c >> 6));
+            *p++ = static_cast<Unit>(0x80 | (c & 0x3F));
+          } else {
+            *p++ = static_cast<Unit>(0xE0 | (c >> 12));
+            *p++ = static_cast<Unit>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<Unit>(0x80 | (c & 0x3F));
+          }
+        } else {
+          p = escape(p, c, i > 0 ? u[i - 1] : 0);
+        }
+      }
+      out.advance(p);
+    }
+    *out.room(1) = '"';
+    out.advance(out.end() + 1);
+  }
+
+ private:
+  static Unit* escape(Unit* p, uint16_t c, uint16_t previous) {
+    char e = 0;
+    switch (c) {
+      case '"':
+      case '\\': e = static_cast<char>(c); break;
+      case '/':
+        // Keeps "</script>" out of a page that embeds the text.
+        if (previous == '<') *p++ = '\\';
+        *p++ = '/';
+        return p;
+      case 0x08: e = 'b'; break;
+      case 0x09: e = 't'; break;
+      case 0x0A: e = 'n'; break;
+      case 0x0C: e = 'f'; break;
+      case 0x0D: e = 'r'; break;
+      default: {
+        // Any other unit below U+0020.
+        const std::u16string_view hex = kivo_TextFormat::DIGITS;
+        *p++ = '\\';
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = static_cast<Unit>(hex[c >> 4]);
+        *p++ = static_cast<Unit>(hex[c & 15]);
+        return p;
+      }
+    }
+    *p++ = '\\';
+    *p++ = static_cast<Unit>(e);
+    return p;
+  }
+
+  template <size_t N>
+  void ascii(const char (&word)[N]) {
+    put(word, N - 1);
+  }
+  void put(const char* s, size_t n) {
+    Unit* p = out.room(n);
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<Unit>(s[i]);
+    out.advance(p + n);
+  }
+
+  void boolean(bool b) {
+    if (b) return ascii("true");
+    ascii("false");
+  }
+
+  void number(int64_t v) {
+    char digits[kivo_TextFormat::NUMBER_TEXT_MAX];
+    put(digits, static_cast<size_t>(kivo_TextFormat::formatLong(v, digits)));
+  }
+
+  void floatNumber(float v) {
+    // nan and inf are not JSON, and no reader would take them back.
+    if (!std::isfinite(v)) kv_throw<lang_IllegalArgumentException>(std::string_view("float not finite"));
+    char digits[kivo_TextFormat::NUMBER_TEXT_MAX];
+    put(digits, static_cast<size_t>(kivo_TextFormat::formatFloat(v, digits)));
+  }
+
+  // A line feed and level tabs, after a comma when asked.
+  void newline(int32_t level, bool comma = false) {
+    const size_t n = static_cast<size_t>(level) + 1 + comma;
+    Unit* p = out.room(n);
+    if (level <= MAX_TABS) {
+      const char* from = LINE_BREAKS.units + !comma;
+      if constexpr (sizeof(Unit) == 1) {
+        std::memcpy(p, from, n);
+      } else {
+        for (size_t i = 0; i < n; ++i) p[i] = static_cast<Unit>(from[i]);
+      }
+    } else {
+      Unit* q = p;
+      if (comma) *q++ = ',';
+      *q++ = '\n';
+      std::fill(q, p + n, static_cast<Unit>('\t'));
+    }
+    out.advance(p + n);
+  }
+
+  void list(kivo_util_ObjectList* l, int32_t level) {
+    const int32_t n = l->size();
+    if (n == 0) return ascii("[]");
+    ascii("[");
+    for (int32_t i = 0; i < n; ++i) {
+      newline(level + 1, i > 0);
+      value((*l->elements)[i].get(), level + 1);
+    }
+    newline(level);
+    ascii("]");
+  }
+
+  void map(kivo_util_ObjectMap* m, int32_t level) {
+    if (m->size() == 0) return ascii("{}");
+    ascii("{");
+    bool first = true;
+    m->forEachEntry([&](lang_Object* key, lang_Object* v) {
+      newline(level + 1, !first);
+      first = false;
+      if (key->getClass() == stringClass) {
+        string(static_cast<lang_String*>(key));
+      } else {
+        lang_String__ref name = lang_String::valueOf(key);
+        string(name.get());
+      }
+      ascii(":");
+      value(v, level + 1);
+    });
+    newline(level);
+    ascii("}");
+  }
+
+  Output<Unit>& out;
+  const lang_Class* const stringClass;
+  const lang_Class* const integerClass;
+  const lang_Class* const longClass;
+  const lang_Class* const floatClass;
+  const lang_Class* const booleanClass;
+  const lang_Class* const mapClass;
+  const lang_Class* const listClass;
+};
 
 }  // namespace
 
@@ -79,116 +381,19 @@ lang_String__ref kivo_net_JSONUtils::toJSON(lang_Object* value) {
   return b->toString();
 }
 
-void kivo_net_JSONUtils::newline(kivo_TextBuffer* b, int32_t level) {
-  b->appendChar(u'\n');
-  for (int32_t i = 0; i < level; ++i) b->appendChar(u'\t');
+ArrayRef<int8_t> kivo_net_JSONUtils::toJSONUtf8(lang_Object* value) {
+  Output<uint8_t> out(nullptr);
+  Writer<uint8_t>(out).value(value, 0);
+  return out.bytes();
 }
 
 void kivo_net_JSONUtils::writeValue(kivo_TextBuffer* b, lang_Object* value, int32_t level) {
-  if (!value) {
-    b->appendString(NULL_WORD.get());
-  } else if (auto* s = dynamic_cast<lang_String*>(value)) {
-    quote(b, s);
-  } else if (auto* z = dynamic_cast<lang_Boolean*>(value)) {
-    b->appendValue(z->value);
-  } else if (auto* i = dynamic_cast<lang_Integer*>(value)) {
-    b->appendInt(i->value);
-  } else if (auto* l = dynamic_cast<lang_Long*>(value)) {
-    kivo_TextFormat::formatToBuffer(b, l->value);
-  } else if (auto* f = dynamic_cast<lang_Float*>(value)) {
-    writeNumber(b, f);
-  } else if (auto* m = dynamic_cast<kivo_util_ObjectMap*>(value)) {
-    writeMap(b, m, level);
-  } else if (auto* list = dynamic_cast<kivo_util_ObjectList*>(value)) {
-    writeList(b, list, level);
-  } else {
-    kv_throw<lang_IllegalArgumentException>();
-  }
-}
-
-void kivo_net_JSONUtils::writeList(kivo_TextBuffer* b, kivo_util_ObjectList* list, int32_t level) {
-  int32_t n = list->size();
-  if (n == 0) {
-    b->appendString(EMPTY_ARRAY.get());
-    return;
-  }
-  b->appendChar(u'[');
-  for (int32_t i = 0; i < n; ++i) {
-    if (i > 0) b->appendString(LIST_SEPARATOR.get());
-    newline(b, level + 1);
-    writeValue(b, list->get(i).get(), level + 1);
-  }
-  newline(b, level);
-  b->appendChar(u']');
-}
-
-void kivo_net_JSONUtils::writeMap(kivo_TextBuffer* b, kivo_util_ObjectMap* map, int32_t level) {
-  if (map->size() == 0) {
-    b->appendString(EMPTY_OBJECT.get());
-    return;
-  }
-  auto keys = map->keys();
-  b->appendChar(u'{');
-  for (int32_t i = 0; i < keys->length; ++i) {
-    if (i > 0) b->appendChar(u',');
-    newline(b, level + 1);
-    lang_Object* key = (*keys)[i].get();
-    lang_String__ref name = lang_String::valueOf(key);
-    quote(b, name.get());
-    b->appendChar(u':');
-    writeValue(b, map->get(key).get(), level + 1);
-  }
-  newline(b, level);
-  b->appendChar(u'}');
+  Output<uint16_t> out(b);
+  Writer<uint16_t>(out).value(value, level);
 }
 
 void kivo_net_JSONUtils::quote(kivo_TextBuffer* b, const lang_String* text) {
-  if (!text || text->count == 0) {
-    b->appendString(EMPTY_STRING.get());
-    return;
-  }
-  const uint16_t* u = text->units();
-  b->appendChar(u'"');
-  uint16_t previous = 0;
-  for (int32_t i = 0; i < text->count; ++i) {
-    uint16_t c = u[i];
-    switch (c) {
-      case '"':
-      case '\\':
-        b->appendChar(u'\\')->appendChar(c);
-        break;
-      case '/':
-        // Keeps "</script>" out of a page that embeds the text.
-        if (previous == '<') b->appendChar(u'\\');
-        b->appendChar(c);
-        break;
-      case 0x08: b->appendString(ESCAPED_BACKSPACE.get()); break;
-      case 0x09: b->appendString(ESCAPED_TAB.get()); break;
-      case 0x0A: b->appendString(ESCAPED_LINE_FEED.get()); break;
-      case 0x0C: b->appendString(ESCAPED_FORM_FEED.get()); break;
-      case 0x0D: b->appendString(ESCAPED_CARRIAGE_RETURN.get()); break;
-      default:
-        if (c < 0x20) {
-          b->appendString(UNICODE_ESCAPE.get())->appendHexPadded(c, u'0', 4);
-        } else {
-          b->appendChar(c);
-        }
-    }
-    previous = c;
-  }
-  b->appendChar(u'"');
+  Output<uint16_t> out(b);
+  Writer<uint16_t>(out).string(text);
 }
 
-void kivo_net_JSONUtils::writeNumber(kivo_TextBuffer* b, const lang_Float* value) {
-  // nan and inf are not JSON, and no reader would take them back.
-  if (!std::isfinite(value->value)) kv_throw<lang_IllegalArgumentException>(std::string_view("float not finite"));
-  lang_String__ref text = lang_Float::toString(value->value);
-  int32_t end = text->count;
-  const uint16_t* u = text->units();
-  int32_t dot = text->indexOf(u'.');
-  if (dot >= 1 && text->indexOf(u'e') < 0 && text->indexOf(u'E') < 0) {
-    while (end > 0 && u[end - 1] == '0') --end;
-    if (end > 0 && u[end - 1] == '.') --end;
-  }
-  b->appendSubstring(text.get(), 0, end);
-}

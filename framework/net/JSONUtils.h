@@ -37,13 +37,16 @@ class kivo_net_JSONUtils {
     return toJSON(static_cast<lang_Object*>(value.get()));
   }
 
+  // The same text as UTF-8 bytes, written straight from the tree: byte for byte what
+  // kivo_util_StringUtils::toUTF8 makes of toJSON's text (each UTF-16 unit on its own, so a
+  // surrogate pair is six bytes).
+  static ArrayRef<int8_t> toJSONUtf8(lang_Object* value);
+  template <class T>
+  static ArrayRef<int8_t> toJSONUtf8(const Ref<T>& value) {
+    return toJSONUtf8(static_cast<lang_Object*>(value.get()));
+  }
+
   // The parts of toJSON, for writers that build a larger text.
   static void writeValue(kivo_TextBuffer* b, lang_Object* value, int32_t level);
   static void quote(kivo_TextBuffer* b, const lang_String* text);
-
- private:
-  static void newline(kivo_TextBuffer* b, int32_t level);
-  static void writeList(kivo_TextBuffer* b, kivo_util_ObjectList* list, int32_t level);
-  static void writeMap(kivo_TextBuffer* b, kivo_util_ObjectMap* map, int32_t level);
-  static void writeNumber(kivo_TextBuffer* b, const lang_Float* value);
 };

@@ -2,6 +2,8 @@
 // Hash map from object keys to object values. Keys match when they are the same object or their
 // equals slot says so (strings by content). A null key is not stored.
 
+#include <cstring>
+
 #include "framework/util/Hash.h"
 
 KV_REF(kivo_util_ObjectMap);
@@ -26,6 +28,39 @@ class kivo_util_ObjectMap : public kivo_util_Hash {
   void clear();
   // A new array of the keys in slot order (hash order, not insertion order).
   ArrayRef<lang_Object__ref> keys() const;
+  // f(key, value) for each entry, in the order of keys(), without a copy of the keys. f must not
+  // change the map.
+  template <class F>
+  void forEachEntry(F&& f) const {
+    // Locals: f's calls and writes must not make every step reload the table.
+    const int32_t n = count;
+    if (n == 0) return;
+    lang_Object__ref* const s = slots->data;
+    if (packed) {
+      // The used slots as bits, eight slots to a step: a free slot's entry is -1, sign bit set.
+      int8_t order[32];
+      std::memcpy(order, slotEntry, MIN_SIZE);
+      order[MIN_SIZE] = -1;
+      uint32_t used = 0;
+      for (int32_t w = 0; w < 4; ++w) {
+        uint64_t eight;
+        std::memcpy(&eight, order + 8 * w, 8);
+        const uint64_t signs = ((eight & 0x8080808080808080u) >> 7) * 0x0102040810204080u;
+        used |= static_cast<uint32_t>(~(signs >> 56) & 0xFF) << (8 * w);
+      }
+      for (; used; used &= used - 1) {
+        const int32_t e = order[__builtin_ctz(used)];
+        f(s[2 * e].get(), s[2 * e + 1].get());
+      }
+    } else {
+      const int32_t size = tableSize;
+      for (int32_t i = 0, seen = 0; i < size && seen < n; ++i) {
+        if (!s[2 * i]) continue;
+        ++seen;
+        f(s[2 * i].get(), s[2 * i + 1].get());
+      }
+    }
+  }
 
   // Keys at even indices, their values after them. A table of the smallest size keeps its
   // entries packed in order of insertion (allocated at the first put, room for the threshold),

@@ -127,7 +127,7 @@ void social_SecurityUtils::scramble(int32_t seed, Array<int8_t>* data, int32_t o
 kivo_net_HTTPRequest__ref social_SecurityUtils::createSignedRequest(bool post, lang_String* url,
                                                                     kivo_util_ObjectMap* parameters) {
   parameters->put(NONCE_KEY.get(), makeNonce().get());
-  ArrayRef<int8_t> bytes = kivo_util_StringUtils::toUTF8(kivo_net_JSONUtils::toJSON(parameters).get());
+  ArrayRef<int8_t> bytes = kivo_net_JSONUtils::toJSONUtf8(parameters);
   scramble(scrambleSeed, bytes.get());
   // A pair list of the request's own: the signed text carries the session token.
   ArrayRef<lang_String__ref> pair = Array<lang_String__ref>::make(2);

@@ -1,5 +1,6 @@
 #pragma once
-// Integers to digits written straight into a text buffer, and decimal text to 64-bit integers.
+// Integers to digits written straight into a text buffer, numbers to characters, and decimal text
+// to 64-bit integers.
 // Only statics.
 
 #include <cstdint>
@@ -29,6 +30,15 @@ class kivo_TextFormat {
   // The digits of -n (n <= 0), most significant first, no sign.
   static void formatDigitsToBuffer(kivo_TextBuffer* b, int32_t n, int32_t radix);
   static void formatToBuffer(kivo_TextBuffer* b, int64_t v);
+
+  // Room for every text of formatFloat and formatLong.
+  static constexpr int32_t NUMBER_TEXT_MAX = 24;
+  // The float widened to a double as "%.10g" prints it in the C locale (the exact value rounded
+  // to ten significant digits, ties to even), with no locale and no allocation: its characters
+  // into out; returns their count.
+  static int32_t formatFloat(float v, char* out);
+  // Decimal, a "-" first when negative; returns the count.
+  static int32_t formatLong(int64_t v, char* out);
 
   // An optional "+" or "-", then digits of the radix; anything else, an empty text, a lone
   // sign or a value outside 64 bits throws lang_NumberFormatException.

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "framework/net/JSONParser.h"
 #include "framework/net/JSONUtils.h"
+#include "framework/util/StringUtils.h"
 #include "support/Expect.h"
 #include "tests/framework/net/JsonTree.h"
 
@@ -130,6 +132,227 @@ TEST(JsonUtilsTest, WrittenTextParsesBackToTheSameTree) {
     ASSERT_NE(value, nullptr) << f;
     EXPECT_EQ(value->value, f);
   }
+}
+
+// The writer as it was first built, over the text buffer's appends: the layout, the escapes and
+// the floats' "%.10g" text with trailing zeros cut. The writer must give exactly this text, and
+// its UTF-8 form exactly these units each encoded on its own.
+void referenceValue(kivo_TextBuffer* b, lang_Object* value, int32_t level);
+
+void referenceNewline(kivo_TextBuffer* b, int32_t level) {
+  b->appendChar(u'\n');
+  for (int32_t i = 0; i < level; ++i) b->appendChar(u'\t');
+}
+
+void referenceQuote(kivo_TextBuffer* b, const lang_String* text) {
+  if (!text || text->count == 0) {
+    b->appendString(S("\"\"").get());
+    return;
+  }
+  b->appendChar(u'"');
+  uint16_t previous = 0;
+  for (int32_t i = 0; i < text->count; ++i) {
+    const uint16_t c = text->units()[i];
+    switch (c) {
+      case '"':
+      case '\\': b->appendChar(u'\\')->appendChar(c); break;
+      case '/':
+        if (previous == '<') b->appendChar(u'\\');
+        b->appendChar(c);
+        break;
+      case 0x08: b->appendString(S("\\b").get()); break;
+      case 0x09: b->appendString(S("\\t").get()); break;
+      case 0x0A: b->appendString(S("\\n").get()); break;
+      case 0x0C: b->appendString(S("\\f").get()); break;
+      case 0x0D: b->appendString(S("\\r").get()); break;
+      default:
+        if (c < 0x20) {
+          b->appendString(S("\\u").get())->appendHexPadded(c, u'0', 4);
+        } else {
+          b->appendChar(c);
+        }
+    }
+    previous = c;
+  }
+  b->appendChar(u'"');
+}
+
+void referenceValue(kivo_TextBuffer* b, lang_Object* value, int32_t level) {
+  if (!value) {
+    b->appendString(S("null").get());
+  } else if (auto* s = dynamic_cast<lang_String*>(value)) {
+    referenceQuote(b, s);
+  } else if (auto* z = dynamic_cast<lang_Boolean*>(value)) {
+    b->appendValue(z->value);
+  } else if (auto* i = dynamic_cast<lang_Integer*>(value)) {
+    b->appendInt(i->value);
+  } else if (auto* l = dynamic_cast<lang_Long*>(value)) {
+    b->appendString(lang_String::valueOf(l->value).get());
+  } else if (auto* f = dynamic_cast<lang_Float*>(value)) {
+    lang_String__ref text = lang_Float::toString(f->value);
+    int32_t end = text->count;
+    if (text->indexOf(u'.') >= 1 && text->indexOf(u'e') < 0 && text->indexOf(u'E') < 0) {
+      while (end > 0 && text->units()[end - 1] == '0') --end;
+      if (end > 0 && text->units()[end - 1] == '.') --end;
+    }
+    b->appendSubstring(text.get(), 0, end);
+  } else if (auto* m = dynamic_cast<kivo_util_ObjectMap*>(value)) {
+    if (m->size() == 0) {
+      b->appendString(S("{}").get());
+      return;
+    }
+    auto keys = m->keys();
+    b->appendChar(u'{');
+    for (int32_t k = 0; k < keys->length; ++k) {
+      if (k > 0) b->appendChar(u',');
+      referenceNewline(b, level + 1);
+      referenceQuote(b, lang_String::valueOf((*keys)[k].get()).get());
+      b->appendChar(u':');
+      referenceValue(b, m->get((*keys)[k].get()).get(), level + 1);
+    }
+    referenceNewline(b, level);
+    b->appendChar(u'}');
+  } else if (auto* list = dynamic_cast<kivo_util_ObjectList*>(value)) {
+    if (list->size() == 0) {
+      b->appendString(S("[]").get());
+      return;
+    }
+    b->appendChar(u'[');
+    for (int32_t k = 0; k < list->size(); ++k) {
+      if (k > 0) b->appendChar(u',');
+      referenceNewline(b, level + 1);
+      referenceValue(b, list->get(k).get(), level + 1);
+    }
+    referenceNewline(b, level);
+    b->appendChar(u']');
+  }
+}
+
+std::u16string referenceJson(lang_Object* value) {
+  kivo_TextBuffer__ref b = new kivo_TextBuffer();
+  referenceValue(b.get(), value, 0);
+  return std::u16string(b->toString()->view());
+}
+
+std::string bytesOf(const ArrayRef<int8_t>& a) { return std::string(reinterpret_cast<const char*>(a->data), static_cast<size_t>(a->length)); }
+
+// The modified UTF-8 of text: what the signed requests sent before the writer wrote bytes.
+std::string utf8Of(const std::u16string& text) { return bytesOf(kivo_util_StringUtils::toUTF8(lang_String::fromUtf16(text).get())); }
+
+// A random tree of every kind of value, strings of every kind of unit, maps of up to 40 keys
+// (string keys and a few integer ones) and nesting up to depth.
+class RandomTree {
+ public:
+  explicit RandomTree(uint32_t seed) : random(seed) {}
+
+  lang_Object__ref value(int32_t depth) {
+    switch (pick(depth > 0 ? 10 : 8)) {
+      case 0: return nullptr;
+      case 1: return lang_Boolean::valueOf(pick(2) == 1);
+      case 2: return lang_Integer::valueOf(static_cast<int32_t>(random()));
+      case 3: return lang_Long::valueOf(static_cast<int64_t>(random() | static_cast<uint64_t>(random()) << 32));
+      case 4:
+      case 5: return lang_Float::valueOf(finiteFloat());
+      case 6:
+      case 7: return lang_String::fromUtf16(text());
+      case 8: {
+        kivo_util_ObjectMap__ref m = new kivo_util_ObjectMap();
+        for (int32_t n = pick(40); n > 0; --n) {
+          lang_Object__ref key = pick(8) == 0 ? lang_Object__ref(lang_Integer::valueOf(pick(100)))
+                                              : lang_Object__ref(lang_String::fromUtf16(text()));
+          m->put(key.get(), value(depth - 1).get());
+        }
+        return m;
+      }
+      default: {
+        kivo_util_ObjectList__ref l = new kivo_util_ObjectList();
+        for (int32_t n = pick(12); n > 0; --n) l->add(value(depth - 1).get());
+        return l;
+      }
+    }
+  }
+
+ private:
+  int32_t pick(int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); }
+
+  float finiteFloat() {
+    for (;;) {
+      // Mostly short decimals, as requests carry; the rest any bit pattern.
+      if (pick(2) == 0) return static_cast<float>(pick(200000) - 100000) / static_cast<float>(1 << pick(12));
+      const uint32_t bits = static_cast<uint32_t>(random());
+      float f;
+      std::memcpy(&f, &bits, 4);
+      if (std::isfinite(f)) return f;
+    }
+  }
+
+  std::u16string text() {
+    static const char16_t SPECIAL[] = u"\"\\/<\b\t\n\f\r\u0001\u001f\u007f\u0080\u07ff\u0800\u00e9\u20ac\U0001F600\uffff";
+    std::u16string t;
+    for (int32_t n = pick(30); n > 0; --n) {
+      switch (pick(4)) {
+        // lone surrogates too: a pair's halves are picked on their own
+        case 0: t += SPECIAL[pick(static_cast<int32_t>(std::size(SPECIAL)) - 1)]; break;
+        case 1: t += static_cast<char16_t>(pick(0x10000)); break;
+        default: t += static_cast<char16_t>(0x20 + pick(0x5F)); break;
+      }
+    }
+    return t;
+  }
+
+  std::mt19937 random;
+};
+
+TEST(JsonUtilsTest, TextAndBytesAreTheFirstWritersOnRandomTrees) {
+  RandomTree trees(33);
+  for (int i = 0; i < 300; ++i) {
+    lang_Object__ref tree = trees.value(4);
+    const std::u16string expected = referenceJson(tree.get());
+    ASSERT_EQ(json(tree), expected) << i;
+    ASSERT_EQ(bytesOf(kivo_net_JSONUtils::toJSONUtf8(tree)), utf8Of(expected)) << i;
+  }
+}
+
+TEST(JsonUtilsTest, BytesAreEachUnitOfTheTextOnItsOwn) {
+  struct Case {
+    lang_Object__ref value;
+    std::string expected;
+  } cases[] = {
+      {nullptr, "null"},
+      {new kivo_util_ObjectMap(), "{}"},
+      {mapOf({{"k", listOf({I(1), F(1.5f), lang_Boolean::TRUE})}}), "{\n\t\"k\":[\n\t\t1,\n\t\t1.5,\n\t\ttrue\n\t]\n}"},
+      {Str(u"caf\u00e9 \u20ac"), "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+      // a surrogate pair is two units of three bytes each, as the signed requests always sent it
+      {Str(u"\U0001F600"), "\"\xED\xA0\xBD\xED\xB8\x80\""},
+      {Str(std::u16string(u"\0</", 3)), "\"\\u0000<\\/\""},
+      {Str(u"\u007f\u0080\u07ff\u0800"), "\"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bytesOf(kivo_net_JSONUtils::toJSONUtf8(c.value)), c.expected);
+    EXPECT_EQ(bytesOf(kivo_net_JSONUtils::toJSONUtf8(c.value)), utf8Of(json(c.value)));
+  }
+  // A string longer than the writer's chunks, and a tree deeper than its block of tabs.
+  std::u16string longText;
+  for (int i = 0; i < 5000; ++i) longText += static_cast<char16_t>(i % 7 == 0 ? u'\u00e9' : i % 13 == 0 ? u'"' : u'a' + i % 26);
+  lang_Object__ref deep = Str(longText);
+  for (int i = 0; i < 100; ++i) deep = i % 2 ? lang_Object__ref(listOf({deep, I(i)})) : lang_Object__ref(mapOf({{"d", deep}}));
+  EXPECT_EQ(json(deep), referenceJson(deep.get()));
+  EXPECT_EQ(bytesOf(kivo_net_JSONUtils::toJSONUtf8(deep)), utf8Of(referenceJson(deep.get())));
+  KV_EXPECT_THROW(kivo_net_JSONUtils::toJSONUtf8(listOf({I(1), F(std::numeric_limits<float>::infinity())})),
+                  lang_IllegalArgumentException);
+  KV_EXPECT_THROW(kivo_net_JSONUtils::toJSONUtf8(mapOf({{"k", new lang_Object()}})), lang_IllegalArgumentException);
+}
+
+TEST(JsonUtilsTest, WritingIntoATextBufferAppends) {
+  kivo_TextBuffer__ref b = new kivo_TextBuffer(S("x=").get());
+  kivo_net_JSONUtils::writeValue(b.get(), mapOf({{"k", listOf({I(1)})}}).get(), 1);
+  kivo_net_JSONUtils::quote(b.get(), S("</a>").get());
+  EXPECT_EQ(std::u16string(b->toString()->view()), u"x={\n\t\t\"k\":[\n\t\t\t1\n\t\t]\n\t}\"<\\/a>\"");
+  // What was written before a refused value stays, as with the buffer's own appends.
+  kivo_TextBuffer__ref partial = new kivo_TextBuffer();
+  KV_EXPECT_THROW(kivo_net_JSONUtils::writeValue(partial.get(), listOf({I(7), new lang_Object()}).get(), 0),
+                  lang_IllegalArgumentException);
+  EXPECT_EQ(std::u16string(partial->toString()->view()), u"[\n\t7,\n\t");
 }
 
 TEST(JsonUtilsTest, ParseMapAndListCheckTheShape) {

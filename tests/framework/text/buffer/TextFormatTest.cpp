@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "framework/text/buffer/TextBuffer.h"
@@ -127,6 +131,84 @@ TEST(TextFormatTest, FormatAndParseRoundTrip) {
     kivo_TextBuffer__ref b = new kivo_TextBuffer();
     kivo_TextFormat::formatToBuffer(b.get(), v);
     EXPECT_EQ(kivo_TextFormat::parseLong(b->toString().get()), v);
+  }
+}
+
+std::string formatted(float v) {
+  char out[kivo_TextFormat::NUMBER_TEXT_MAX];
+  return std::string(out, static_cast<size_t>(kivo_TextFormat::formatFloat(v, out)));
+}
+
+float fromBits(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+// The float's text of the boxed numbers ("%.10g" through the C library, in the C locale).
+std::string printed(float v) { return lang_Float::toString(v)->toUtf8(); }
+
+TEST(TextFormatTest, FloatsAsPrintfWritesThemToTenDigits) {
+  struct Case {
+    float v;
+    const char* expected;
+  } cases[] = {
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {1.5f, "1.5"},
+      {1.1f, "1.100000024"},
+      {123456.75f, "123456.75"},
+      {1e10f, "1e+10"},
+      {4294967296.0f, "4294967296"},
+      {1e-4f, "9.999999747e-05"},  // the last fixed and the first exponent forms
+      {0.0001f, "9.999999747e-05"},
+      {0x1p-13f, "0.0001220703125"},
+      {3.4028235e38f, "3.402823466e+38"},
+      {1.17549435e-38f, "1.175494351e-38"},
+      {fromBits(1), "1.401298464e-45"},           // the smallest subnormal
+      {fromBits(0x007FFFFF), "1.175494211e-38"},  // the largest subnormal
+      // exact ties at the eleventh digit go to the even tenth, down and up
+      {0x1p-15f, "3.051757812e-05"},   // 3.0517578125e-05
+      {0x3p-14f, "0.0001831054688"},   // 0.00018310546875
+      {0x7p-15f, "0.0002136230469"},   // 0.000213623046875
+      {0x1p-16f, "1.525878906e-05"},   // 1.52587890625e-05: below the tie
+      {0x1p-25f, "2.980232239e-08"},
+      {16777216.0f, "16777216"},
+      {-2.5f, "-2.5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(formatted(c.v), c.expected) << c.expected;
+    EXPECT_EQ(formatted(c.v), printed(c.v)) << c.expected;
+  }
+  EXPECT_EQ(formatted(std::numeric_limits<float>::infinity()), "inf");
+  EXPECT_EQ(formatted(-std::numeric_limits<float>::infinity()), "-inf");
+  EXPECT_EQ(formatted(std::numeric_limits<float>::quiet_NaN()), "nan");
+}
+
+TEST(TextFormatTest, FloatsMatchTheLibraryOnEveryExponentAndRandomBits) {
+  // Each power of two and its neighbours, both signs: every exponent, normal and subnormal.
+  for (uint32_t e = 0; e < 255; ++e) {
+    for (uint32_t f : {0u, 1u, 2u, 0x400000u, 0x7FFFFEu, 0x7FFFFFu}) {
+      for (uint32_t sign : {0u, 0x80000000u}) {
+        const float v = fromBits(sign | e << 23 | f);
+        ASSERT_EQ(formatted(v), printed(v)) << std::hex << (sign | e << 23 | f);
+      }
+    }
+  }
+  std::mt19937 random(33);
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t bits = static_cast<uint32_t>(random());
+    const float v = fromBits(bits);
+    if (!std::isfinite(v)) continue;
+    ASSERT_EQ(formatted(v), printed(v)) << std::hex << bits;
+  }
+}
+
+TEST(TextFormatTest, LongsAsDecimal) {
+  for (int64_t v : {int64_t{0}, int64_t{7}, int64_t{-7}, int64_t{10}, int64_t{99}, int64_t{100}, int64_t{-100},
+                    int64_t{1099511627776}, INT64_MAX, INT64_MIN, int64_t{INT32_MIN}}) {
+    char out[kivo_TextFormat::NUMBER_TEXT_MAX];
+    EXPECT_EQ(std::string(out, static_cast<size_t>(kivo_TextFormat::formatLong(v, out))), std::to_string(v));
   }
 }
 
