@@ -261,6 +261,61 @@ TEST_F(PlayTimeline, ASideWithNothingToPlacePassesAndAFieldNobodyCanFillIsDecide
   EXPECT_EQ(g->result, velmarch_GameBoard::WON);
 }
 
+// A side that spends a card without filling a cell (a replacer over the enemy scout) runs out
+// while cells are still empty: it passes every later turn, the other side fills the field and
+// the stage ends. Against the computer the player runs out; with two players the second one.
+// A human side replaces the scout when it can, and otherwise plays the hint.
+TEST_F(PlayTimeline, ASideWhoseHandEmptiesPassesUntilTheStageEnds) {
+  loadDatums(
+      "spender: {class: Deck, entries: [[replacer, 1], [wall, 1]]}\n"
+      "walls: {class: Deck, entries: [[wall, 4]]}\n"
+      "against: {class: Level, mode: 0, width: 5, height: 1, boardOffsetY: 300, playerStrategy: plan,"
+      " opponentStrategy: plan, playerDeck: spender, opponentDeck: walls, layout: [[11, 0, 0, 0, 0]]}\n"
+      "pair: {class: Level, mode: 3, width: 6, height: 1, boardOffsetY: 300, playerStrategy: plan,"
+      " opponentStrategy: plan, playerDeck: walls, opponentDeck: spender, layout: [[10, 0, 0, 0, 0, 0]]}\n");
+  struct Row {
+    const char* level;
+    std::vector<int32_t> placements;  // the side of each unit set down, in order
+  } rows[] = {{"against", {0, 1, 0, 1, 1}}, {"pair", {0, 1, 0, 1, 0, 0}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.level);
+    velmarch_Game* g = startGame(r.level);
+    const int32_t n = g->board->width;
+    auto unitOn = [&](int32_t c) {
+      velmarch_Unit* u = (*g->cells)[c].get();
+      return u->card ? u->card->name->toUtf8() + std::to_string(u->side) : std::string();
+    };
+    std::vector<std::string> seen;
+    for (int32_t c = 0; c < n; ++c) seen.push_back(unitOn(c));
+    std::vector<int32_t> placed;
+    // The stage takes some 300 updates.
+    for (int i = 0; i < 1000 && g->phase != velmarch_Game::END_MESSAGE; ++i) {
+      if (g->phase == velmarch_Game::WAITING && g->messageState == velmarch_Game::MESSAGE_NONE &&
+          (g->currentSide == 0 || !g->computerOpponent)) {
+        velmarch_Deck* hand = g->hand.get();
+        if ((*hand->counts)[0] > 0 && (*hand->cards)[0]->name->toUtf8() == "Replacer" &&
+            (*g->cells)[0]->side != g->currentSide) {
+          tapHandCard(0);
+          tapCell(0);
+        } else {
+          g->showHint();  // nothing when the hand is empty
+        }
+        tapConfirm();
+      }
+      frame();
+      for (int32_t c = 0; c < n; ++c) {
+        if (unitOn(c) == seen[static_cast<size_t>(c)]) continue;
+        seen[static_cast<size_t>(c)] = unitOn(c);
+        placed.push_back((*g->cells)[c]->side);
+      }
+    }
+    EXPECT_EQ(g->phase, velmarch_Game::END_MESSAGE);
+    EXPECT_EQ(placed, r.placements);
+    EXPECT_EQ(g->occupiedCells, n);
+    app->setCurrentActivity(nullptr);
+  }
+}
+
 TEST_F(PlayTimeline, TheBackKeyAndThePauseButtonOpenThePauseScreen) {
   loadDatums(TINY);
   velmarch_Game* g = startGame("tiny");
