@@ -1,6 +1,8 @@
 // Touches on the board and the hand during the player's turn: tentative placements, the card
 // panel, replacements, the hint, confirming and bonus placements; and the cell under a point.
 
+#include <functional>
+
 #include "PlayHarness.h"
 
 namespace {
@@ -41,6 +43,16 @@ class Placement : public PlayHarness {
     at(i)->health = hp;
   }
   std::string cardOn(int32_t i) { return at(i)->card ? at(i)->card->name->toUtf8() : "-"; }
+  // Whose turn it is and in what phase, the board's turn, the player's deck and every cell.
+  std::string state() {
+    std::string s = "phase " + std::to_string(g()->phase) + " side " + std::to_string(g()->currentSide) + " turn " +
+                    std::to_string(g()->board->turn) + " bonus " + std::to_string(g()->bonusPlacement) + " deck";
+    for (int32_t n : *(*g()->board->decks)[0]->counts) s += " " + std::to_string(n);
+    for (int32_t i = 0; i < 5; ++i) {
+      s += " | " + cardOn(i) + " " + std::to_string(at(i)->side) + " " + std::to_string(at(i)->health);
+    }
+    return s;
+  }
 };
 
 TEST_F(Placement, TapsOnTheBoardPlaceTentativelyOrOpenThePanel) {
@@ -197,6 +209,55 @@ TEST_F(Placement, ConfirmingAPlacementMayGrantABonusPlacement) {
       EXPECT_EQ(game->selectedCard, (*game->hand->cards)[0]);
       EXPECT_EQ(game->confirmShown, r.side == 0);
     }
+    TearDown();
+    SetUp();
+  }
+}
+
+// With nothing placed tentatively a tap where the confirm button shows passes no turn and
+// changes nothing: at the start of a turn, with a card chosen, with the card panel open, and
+// after a tentative placement was taken back.
+TEST_F(Placement, ConfirmWithoutATentativePlacementChangesNothing) {
+  struct Row {
+    const char* what;
+    std::function<void()> before;
+  } rows[] = {
+      {"the start of a turn", [] {}},
+      {"a card chosen", [this] { select(SOLDIER); }},
+      {"the card panel open", [this] {
+         select(TWIN);
+         select(TWIN);
+         EXPECT_TRUE(g()->cardPanelShown);
+       }},
+      // The replacer's tentative unit goes when the soldier cannot take the cell: the wall is back.
+      {"a tentative placement taken back", [this] {
+         put(2, "wall", 0, 1);
+         select(REPLACER);
+         tapCell(2);
+         EXPECT_EQ(cardOn(2), "Replacer");
+         select(SOLDIER);
+         tapCell(2);
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    velmarch_Game* game = begin();
+    r.before();
+    ASSERT_EQ(game->previewCell, -1);
+    takeSounds();
+    const std::string before = state();
+    tap(W - 20, 15);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(takeSounds(), std::vector<int32_t>{});
+    frames(60);
+    EXPECT_EQ(state(), before);
+    // The same tap with a card placed tentatively confirms it.
+    game->hideCardPanel();
+    game->selectedCard = (*game->hand->cards)[SOLDIER];
+    tapCell(0);
+    ASSERT_EQ(game->previewCell, 0);
+    tap(W - 20, 15);
+    EXPECT_EQ(game->phase, velmarch_Game::PLACED);
     TearDown();
     SetUp();
   }
