@@ -1,5 +1,6 @@
 // The shipped stages and maps as a player sees them, on the shipped art and the game's 600 x 1024
-// canvas: every field whole between the top buttons and the hand bar, the message panel
+// canvas: every field whole between the top buttons and the hand bar and on the canvas however
+// far the view scrolls (a wider field its middle columns), the message panel
 // across the canvas with its line in a few rows, and the duel map filling the screen.
 
 #include <gtest/gtest.h>
@@ -55,12 +56,18 @@ TEST_F(ShippedStages, EveryFieldLiesWholeBetweenTheTopButtonsAndTheHandBar) {
         EXPECT_EQ(area, velmarch_Game::AREA_BOARD) << "the top of cell " << cell->cell << " lies under area " << area;
       }
     }
-    // A field the canvas can hold is shown whole; a wider one can be scrolled over.
-    if (right - left <= 600) {
-      EXPECT_GE(left, 0);
-      EXPECT_LE(right, 600);
-    } else {
-      EXPECT_GT(game->maxScrollX, 0);
+    // The view scrolls between its limits (the background's width beyond the canvas): at both,
+    // and so at every position between, a field the canvas can hold is whole on it, and a wider
+    // one keeps its middle columns whole.
+    const int32_t first = (left + CELL_HALF_W - ox) / 116, last = (right - CELL_HALF_W - ox) / 116;
+    const bool fits = right - left <= 600;
+    const int32_t from = fits ? first : (first + last) / 2, to = fits ? last : (first + last + 1) / 2;
+    EXPECT_TRUE(fits || game->maxScrollX > 0) << "a field wider than the canvas can be scrolled over";
+    for (int32_t scroll : {game->minScrollX, game->maxScrollX}) {
+      const int32_t x0 = game->boardX - scroll + 116 * from - CELL_HALF_W;
+      const int32_t x1 = game->boardX - scroll + 116 * to + CELL_HALF_W;
+      EXPECT_GE(x0, 0) << "columns " << from << " to " << to << " at scroll " << scroll;
+      EXPECT_LE(x1, 600) << "columns " << from << " to " << to << " at scroll " << scroll;
     }
   }
   EXPECT_EQ(stages, 18) << "the tutorial's 3, the story's 12 and the 3 duels";
