@@ -15,8 +15,9 @@ class social_About : public social_SocialActivity {
   // Widget kinds: the corner back button, and link i (id i * 256 + KIND_LINK).
   static constexpr int32_t KIND_BACK = 1;
   static constexpr int32_t KIND_LINK = 2;
-  static constexpr int32_t HEADING_COLOR = static_cast<int32_t>(0xFFFF8000u);
-  static constexpr int32_t PARAGRAPH_COLOR = static_cast<int32_t>(0xFFAAAAAAu);
+  // Light inks, readable on the menu's green.
+  static constexpr int32_t HEADING_COLOR = static_cast<int32_t>(0xFFFFEFA8u);
+  static constexpr int32_t PARAGRAPH_COLOR = static_cast<int32_t>(0xFFF8F8F8u);
   static constexpr int32_t LINK_COLOR = -1;
 
   // The About heading; the page itself comes from the data file.

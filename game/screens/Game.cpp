@@ -28,6 +28,8 @@ namespace {
 // Literals: the end titles, the panel's labels, the intro's (never shown) title.
 const lang_String__ref DRAW_TITLE = lang_String::literal(u"A draw!");
 const lang_String__ref END_TITLE = lang_String::literal(u"Stage over");
+// A stage won against the computer says so; two players' end names no winner.
+const lang_String__ref VICTORY_TITLE = lang_String::literal(u"Victory!");
 const lang_String__ref DEFEAT_TITLE = lang_String::literal(u"Defeat");
 const lang_String__ref HEALTH_LABEL = lang_String::literal(u"Health");
 const lang_String__ref ATTACK_LABEL = lang_String::literal(u"Attack");
@@ -60,11 +62,12 @@ constexpr int32_t WHITE = static_cast<int32_t>(0xFFFFFFFFu);
 constexpr int32_t BLACK = static_cast<int32_t>(0xFF000000u);
 constexpr int32_t HEALTH_COLOUR = static_cast<int32_t>(0xFF00FF00u);
 constexpr int32_t ATTACK_COLOUR = static_cast<int32_t>(0xFFFFFF00u);
-constexpr int32_t LABEL_COLOUR = static_cast<int32_t>(0xFFB28A69u);
-constexpr int32_t NAME_COLOUR = static_cast<int32_t>(0xFFFE860Cu);
+// The card panel and the message panel are light parchment: their texts are dark inks.
+constexpr int32_t LABEL_COLOUR = static_cast<int32_t>(0xFF6E5038u);
+constexpr int32_t NAME_COLOUR = static_cast<int32_t>(0xFF8A3A00u);
 constexpr int32_t HEADING_COLOUR = static_cast<int32_t>(0xFF943F00u);
-constexpr int32_t WON_COLOUR = static_cast<int32_t>(0xFFBBFF00u);
-constexpr int32_t LOST_COLOUR = static_cast<int32_t>(0xFFFF00FFu);
+constexpr int32_t WON_COLOUR = static_cast<int32_t>(0xFF1F6B22u);
+constexpr int32_t LOST_COLOUR = static_cast<int32_t>(0xFFA3201Au);
 constexpr int32_t ONE = 65536;
 
 constexpr int32_t HAND_STRIDE = 143, HAND_FIRST_X = 91, BAR_TILE = 858, CULL = 70;
@@ -618,7 +621,7 @@ void velmarch_Game::endDuel(int32_t r) {
     title = won && occupiedCells == 2 * countedCells ? DRAW_TITLE : END_TITLE;
   } else {
     text = won ? level->victoryText : linesOrMessage(level->defeatText, DEFEAT_MESSAGES);
-    title = won ? END_TITLE : DEFEAT_TITLE;
+    title = won ? VICTORY_TITLE : DEFEAT_TITLE;
   }
   startMessage(text, localize(title.get()).get(), won ? WON_COLOUR : LOST_COLOUR);
   velmarch_Utils::playSound(won ? WON_SOUND : LOST_SOUND);
@@ -945,7 +948,7 @@ void velmarch_Game::drawHand() {
     picture->draw(cardTransform.get());
     drawCardMarks(k, k->health, k->attack, cardTransform.get(), 0);
     kivo_TextGeometry* count = (*digits)[std::clamp(n, 0, 9)].get();
-    count->setColor(BLACK);
+    count->setColor(WHITE);  // on the dark plate of the card's frame and the wooden bar
     count->drawAt(x - 66, height - 24, 0x18);
   }
 }

@@ -19,7 +19,8 @@ constexpr int32_t TOTAL_TOP = 8;
 constexpr int32_t LINES_CENTRED = 0x10;
 constexpr int32_t TOP_CENTRE = kivo_TextGeometry::ANCHOR_HCENTER;
 constexpr int32_t BOTTOM_CENTRE = kivo_TextGeometry::ANCHOR_HCENTER | kivo_TextGeometry::ANCHOR_BOTTOM;
-constexpr int32_t WHITE = static_cast<int32_t>(0xFFFFFFFFu);
+// The total is written on the map's parchment (and, further east, its sea): a dark ink.
+constexpr int32_t TOTAL_COLOUR = static_cast<int32_t>(0xFF21160Au);
 
 const lang_String__ref TOTAL_KEY = lang_String::literal(u"Story total");
 
@@ -117,7 +118,7 @@ void velmarch_Story::setTotalText(int32_t value) {
 void velmarch_Story::layout() {
   velmarch_World::layout();
   totalText = kivo_Font::byIndex(TOTAL_FONT)->createGeometry();
-  totalText->setColor(WHITE);
+  totalText->setColor(TOTAL_COLOUR);
   total = computeTotal();
   setTotalText(total);
   scoreText = kivo_Font::byIndex(SCORE_FONT)->createGeometry();

@@ -18,7 +18,8 @@ namespace {
 constexpr int32_t BACK_IMAGE = 1, PANEL_IMAGE = 3, DONE_IMAGE = 8, LOCKED_IMAGE = 9, CURRENT_IMAGE = 10, START_IMAGE = 18;
 constexpr int32_t IDLE_CURVE = 64, SELECTED_CURVE = 65;
 constexpr int32_t MESSAGE_FONT_ID = 9, TITLE_FONT = 1;
-constexpr int32_t BRIEFING_COLOUR = static_cast<int32_t>(0xFFFF00FFu);
+// The stage's title in the dark leather of the panel's rim.
+constexpr int32_t BRIEFING_COLOUR = static_cast<int32_t>(0xFF6B4423u);
 constexpr int32_t WHITE = static_cast<int32_t>(0xFFFFFFFFu);
 constexpr int32_t ONE = 65536;
 constexpr int32_t FADE = 8;

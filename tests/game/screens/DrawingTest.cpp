@@ -40,12 +40,12 @@ TEST_F(Drawing, TheHandShowsEachCardWithItsValuesAndCount) {
   frame();
   const int y = H - 76;
   // Card 0 (a soldier, 3 / 2, two copies) at x 91: its frame, its picture, health left in
-  // green, attack right in yellow, the count in black at the bottom left.
+  // green, attack right in yellow, the count in white at the bottom left.
   EXPECT_EQ(pixel(91 - 30, y), FRAME0);
   EXPECT_EQ(pixel(91, y), PICTURE);
   EXPECT_EQ(pixel(91 - 48, y), GREEN);
   EXPECT_EQ(pixel(91 + 47, y), YELLOW);
-  EXPECT_EQ(pixel(91 - 66, H - 28), BLACK);
+  EXPECT_EQ(pixel(91 - 66, H - 28), WHITE);
   EXPECT_EQ(pixel(91 - 66, H - 40), HAND_BAR);
   // Card 1 has no copies left: its picture is grey, half see-through over its frame.
   EXPECT_EQ(pixel(91 + 143, y), 0x90A0E0u);

@@ -149,16 +149,16 @@ TEST_F(PlayTimeline, TheEndOfAStageFollowsItsModeAndResult) {
   velmarch_Story::instance->selectedRegion = 0;
   velmarch_Story::instance->selectedStage = get<velmarch_Level>("m1.won");
   const EndCase rows[] = {
-      {"duel won", 0, "won", false, true, "Stage over", 0xFFBBFF00, 178, "", 0, "back"},
-      {"duel lost", 0, "lost", false, true, "Defeat", 0xFFFF00FF, 176, "too bad", 0, "back"},
-      {"story won", 1, "won", false, true, "Stage over", 0xFFBBFF00, 178, "well done", 1, "back"},
-      {"story lost", 1, "lost", false, true, "Defeat", 0xFFFF00FF, 176, "lost", 0, "back"},
-      {"tutorial won", 2, "won", true, false, "Stage over", 0xFFBBFF00, 178, "", 0, "next"},
-      {"tutorial lost", 2, "lost", true, false, "Defeat", 0xFFFF00FF, 176, "lost", 0, "restart"},
-      {"last tutorial stage won", 2, "last", false, true, "Stage over", 0xFFBBFF00, 178, "", 0, "finish"},
-      {"two players, first won", 3, "won", false, true, "Stage over", 0xFFBBFF00, 178, "first player won", 0, "back"},
-      {"two players, second won", 3, "lost", false, true, "Stage over", 0xFFFF00FF, 176, "second player won", 0, "back"},
-      {"two players, half each", 3, "tie", false, true, "A draw!", 0xFFBBFF00, 178, "first player won", 0, "back"},
+      {"duel won", 0, "won", false, true, "Victory!", 0xFF1F6B22, 178, "", 0, "back"},
+      {"duel lost", 0, "lost", false, true, "Defeat", 0xFFA3201A, 176, "too bad", 0, "back"},
+      {"story won", 1, "won", false, true, "Victory!", 0xFF1F6B22, 178, "well done", 1, "back"},
+      {"story lost", 1, "lost", false, true, "Defeat", 0xFFA3201A, 176, "lost", 0, "back"},
+      {"tutorial won", 2, "won", true, false, "Victory!", 0xFF1F6B22, 178, "", 0, "next"},
+      {"tutorial lost", 2, "lost", true, false, "Defeat", 0xFFA3201A, 176, "lost", 0, "restart"},
+      {"last tutorial stage won", 2, "last", false, true, "Victory!", 0xFF1F6B22, 178, "", 0, "finish"},
+      {"two players, first won", 3, "won", false, true, "Stage over", 0xFF1F6B22, 178, "first player won", 0, "back"},
+      {"two players, second won", 3, "lost", false, true, "Stage over", 0xFFA3201A, 176, "second player won", 0, "back"},
+      {"two players, half each", 3, "tie", false, true, "A draw!", 0xFF1F6B22, 178, "first player won", 0, "back"},
   };
   for (const EndCase& r : rows) {
     SCOPED_TRACE(r.what);
@@ -232,7 +232,7 @@ TEST_F(PlayTimeline, TheTallyShowsOneCellEveryTenUpdates) {
   EXPECT_EQ(counted, (std::vector<std::pair<int32_t, int32_t>>{{32, 1}, {42, 2}, {52, 3}}));
   EXPECT_EQ(velmarch_Game::currentFrame, 62);  // ten updates after the last counted cell
   EXPECT_EQ(g->phase, velmarch_Game::END_MESSAGE);
-  EXPECT_EQ(g->titleColour, static_cast<int32_t>(0xFFBBFF00));
+  EXPECT_EQ(g->titleColour, static_cast<int32_t>(0xFF1F6B22));
 }
 
 TEST_F(PlayTimeline, ASideWithNothingToPlacePassesAndAFieldNobodyCanFillIsDecided) {
