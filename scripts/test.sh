@@ -10,7 +10,8 @@ root=$(pwd)
 
 [ "${KV_SKIP_SETUP:-0}" = 1 ] || bash scripts/setup.sh
 
-jobs=$(nproc)
+# As many tests at once as the build's jobs (KV_JOBS), else one per core.
+jobs=${KV_JOBS:-$(nproc)}
 only=${KV_ONLY:-all}
 
 # Nothing in a test run may reach beyond this machine.

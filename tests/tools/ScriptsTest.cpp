@@ -1,5 +1,7 @@
 // The README's two commands, run with stand-ins for the build and test tools on the PATH: they
-// configure the optimised build alike, and the test command ends with one summary line. The
+// configure the optimised build alike, the run command builds only the game's target (which in
+// the real build tree makes no test program or benchmark), the test command runs as many tests
+// at once as KV_JOBS says and ends with one summary line. The
 // fuzzing step (scripts/fuzz.sh) fails on any sanitizer report, not only on a crash: stand-in
 // targets print what the sanitizers print and exit as a recovering run would.
 
@@ -53,7 +55,8 @@ std::string readAll(const std::string& path) {
 
 // Runs a copy of a script of the repository with stand-ins for cmake, ctest and Xvfb first on the
 // PATH; each stand-in logs its arguments. Returns the exit status; the output is in `out`.
-int runWithStandIns(const kvtest::TempDir& dir, const std::string& script, std::string* out) {
+int runWithStandIns(const kvtest::TempDir& dir, const std::string& script, std::string* out,
+                    const std::string& env = "") {
   const std::string bin = dir.file("bin"), log = dir.file("calls.log");
   std::filesystem::create_directories(bin);
   auto standIn = [&](const std::string& name, const std::string& body) {
@@ -71,22 +74,38 @@ int runWithStandIns(const kvtest::TempDir& dir, const std::string& script, std::
   std::filesystem::create_directories(dir.file("tree"));
   std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/scripts", dir.file("tree/scripts"),
                         std::filesystem::copy_options::recursive);
-  const std::string command = "env PATH='" + bin + ":" + std::getenv("PATH") +
-                              "' KV_SKIP_SETUP=1 KV_ONLY=all KV_FUZZ_SECONDS=0 bash " + dir.file("tree/scripts/") + script +
+  const std::string command = "env -u KV_JOBS PATH='" + bin + ":" + std::getenv("PATH") +
+                              "' KV_SKIP_SETUP=1 KV_ONLY=all KV_FUZZ_SECONDS=0 " + env + " bash " + dir.file("tree/scripts/") + script +
                               " > '" + dir.file("out.txt") + "' 2>&1";
   const int r = std::system(command.c_str());
   *out = readAll(dir.file("out.txt"));
   return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
 }
 
-// The cmake lines that configure build/ (the optimised build), as the stand-in logged them.
-std::vector<std::string> optimisedConfigures(const std::string& calls) {
+// The logged calls that start with `prefix`.
+std::vector<std::string> callsStarting(const std::string& calls, const std::string& prefix) {
   std::vector<std::string> lines;
   std::istringstream in(calls);
   for (std::string l; std::getline(in, l);) {
-    if (l.find("cmake -S . -B build ") == 0) lines.push_back(l);
+    if (l.find(prefix) == 0) lines.push_back(l);
   }
   return lines;
+}
+
+// The cmake lines that configure build/ (the optimised build), as the stand-in logged them.
+std::vector<std::string> optimisedConfigures(const std::string& calls) { return callsStarting(calls, "cmake -S . -B build "); }
+
+// The words of a logged call after `--target` up to `--`.
+std::vector<std::string> targetsOf(const std::string& call) {
+  std::vector<std::string> targets;
+  std::istringstream in(call);
+  bool on = false;
+  for (std::string w; in >> w;) {
+    if (w == "--") break;
+    if (on) targets.push_back(w);
+    if (w == "--target") on = true;
+  }
+  return targets;
 }
 
 TEST(TestCommand, SharesTheGamesBuildAndEndsWithOneSummaryLine) {
@@ -101,6 +120,45 @@ TEST(TestCommand, SharesTheGamesBuildAndEndsWithOneSummaryLine) {
   EXPECT_EQ(last,
             "== summary: sanitizer build 4 passed, 1 failed; optimised build 5 passed, 0 failed; fuzzing skipped\n")
       << out;
+}
+
+// The run command builds the game's target alone; in this build tree, building that target from
+// nothing makes the game and its content and compiles or links no test program or benchmark.
+TEST(RunCommand, BuildsTheGameAndItsContentAndNoTest) {
+  kvtest::TempDir run;
+  std::string out;
+  runWithStandIns(run, "run-game.sh", &out);
+  const std::vector<std::string> builds = callsStarting(readAll(run.file("calls.log")), "cmake --build build ");
+  ASSERT_EQ(builds.size(), 1u) << out;
+  const std::vector<std::string> targets = targetsOf(builds[0]);
+  ASSERT_FALSE(targets.empty()) << "the run command builds everything: " << builds[0];
+  if (!std::filesystem::exists(std::string(KV_BINARY_DIR) + "/build.ninja")) GTEST_SKIP() << "not a Ninja build tree";
+  std::string command = "ninja -C '" + std::string(KV_BINARY_DIR) + "' -t commands";
+  for (const std::string& t : targets) command += " " + t;
+  kvtest::TempDir dir;
+  ASSERT_EQ(std::system((command + " > '" + dir.file("commands.txt") + "' 2>&1").c_str()), 0) << command;
+  std::istringstream commands(readAll(dir.file("commands.txt")));
+  bool game = false, content = false, art = false;
+  for (std::string l; std::getline(commands, l);) {
+    if (l.find("-o app/velmarch ") != std::string::npos) game = true;
+    if (l.find("contentc build content") != std::string::npos) content = true;
+    if (l.find("artc build content") != std::string::npos) art = true;
+    for (const char* test : {"/tests/", "/bench/", "test_", "bench_", "gtest", "benchmark"}) {
+      EXPECT_EQ(l.find(test), std::string::npos) << "the run command builds a test or a benchmark:\n" << l;
+    }
+  }
+  EXPECT_TRUE(game && content && art) << "the game " << game << ", its data " << content << ", its art " << art;
+}
+
+TEST(TestCommand, RunsAsManyTestsAtOnceAsTheBuildsJobs) {
+  for (const char* jobs : {"3", "7"}) {
+    kvtest::TempDir tests;
+    std::string out;
+    runWithStandIns(tests, "test.sh", &out, std::string("KV_JOBS=") + jobs);
+    const std::vector<std::string> runs = callsStarting(readAll(tests.file("calls.log")), "ctest ");
+    ASSERT_EQ(runs.size(), 2u) << out;
+    for (const std::string& run : runs) EXPECT_NE(run.find(std::string(" -j") + jobs + " "), std::string::npos) << run;
+  }
 }
 
 // Run from a folder holding a copy of the content with a fault, the content tools name the faulty
