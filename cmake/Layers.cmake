@@ -20,7 +20,7 @@ kv_library(net          framework/net        DEPS kv_runtime kv_native kv_util k
 kv_library(audio        framework/audio      DEPS kv_runtime kv_native_audio kv_core KV::OpenAL)
 kv_library(gfx          framework/gfx        DEPS kv_runtime kv_native kv_native_gl kv_util kv_core kv_math KV::GLES1)
 kv_library(text         framework/text       DEPS kv_runtime kv_util kv_core kv_math kv_textbuffer kv_gfx)
-kv_library(assets       framework/assets     DEPS kv_runtime kv_native kv_native_gl kv_util kv_core kv_audio kv_gfx kv_text)
+kv_library(assets       framework/assets     DEPS kv_runtime kv_native kv_native_gl kv_native_audio kv_util kv_core kv_audio kv_gfx kv_text)
 kv_library(ui           framework/ui         DEPS kv_runtime kv_core kv_gfx kv_textbuffer kv_text)
 kv_library(fb           framework/fb         DEPS kv_runtime kv_platform kv_native kv_util kv_core kv_crypto kv_textbuffer kv_net)
 kv_library(iap          framework/iap        DEPS kv_core)

@@ -13,9 +13,11 @@ class kivo_util_Assets {
 
   // Atlases, fonts, sprites, the main atlas, then the music, effect and picture lists.
   static void init();
-  // init for the program's start-up: every table must be there and read to its end. The first
-  // that is missing or damaged throws lang_IllegalStateException with one line that names its
-  // file and what is wrong.
+  // init for the program's start-up: every table must be there and read to its end, and every
+  // file they name must be there and readable: an atlas page or a picture whole (a PNG's chunks
+  // and checksums), a sound's headers, and each text table (the key table and every language's
+  // beside it) read to its end, a language's with one text per key. The first that is missing or
+  // damaged throws lang_IllegalStateException with one line that names its file and what is wrong.
   static void load();
   // Every page not loaded yet, then the main atlas's region images.
   static void loadAllImages();

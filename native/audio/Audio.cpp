@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -333,20 +335,17 @@ void native_decoder_open(native_DecoderFields* d, const lang_String* assetName) 
   }
 }
 
-void native_decoder_open_path(native_DecoderFields* d, const char* path) {
-  if (!d) return;
-  native_decoder_close(d);
-  if (!path) return;
+namespace {
+
+// Opens the file as a playable stream: "" and *out (the caller's, with its length) when it
+// opens, else why not, with nothing left open.
+std::string openStream(const char* path, OggVorbis_File** out, ogg_int64_t* length) {
   std::FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    kv_report_file_once("sound", path, errno == ENOENT ? "is missing" : std::strerror(errno));
-    return;
-  }
+  if (!f) return errno == ENOENT ? "is missing" : std::strerror(errno);
   struct stat st;
   if (::fstat(fileno(f), &st) == 0 && st.st_size > NATIVE_FILE_MAX_BYTES) {
     std::fclose(f);
-    kv_report_file_once("sound", path, "is longer than " + std::to_string(NATIVE_FILE_MAX_BYTES) + " bytes");
-    return;
+    return "is longer than " + std::to_string(NATIVE_FILE_MAX_BYTES) + " bytes";
   }
   auto* vf = new OggVorbis_File();
   // On success the stream owns the file and ov_clear closes it; on failure it is still ours.
@@ -354,19 +353,52 @@ void native_decoder_open_path(native_DecoderFields* d, const char* path) {
   if (opened != 0) {
     std::fclose(f);
     delete vf;
-    kv_report_file_once("sound", path, vorbisError(opened));
-    return;
+    return vorbisError(opened);
   }
   const char* why = unplayableLinks(vf);
-  ogg_int64_t length = why ? 0 : ov_pcm_total(vf, -1);
-  if (!why && (length < 0 || length > 0x7FFFFFFF)) why = "has no readable length";
+  *length = why ? 0 : ov_pcm_total(vf, -1);
+  if (!why && (*length < 0 || *length > 0x7FFFFFFF)) why = "has no readable length";
   if (why) {
     ov_clear(vf);
     delete vf;
+    return why;
+  }
+  *out = vf;
+  return "";
+}
+
+// The open streams' files, so that a damaged stretch met while playing names its file.
+std::mutex streamFilesLock;
+std::map<const OggVorbis_File*, std::string> streamFiles;
+
+}  // namespace
+
+std::string native_decoder_problem(const char* path) {
+  if (!path) return "is missing";
+  OggVorbis_File* vf = nullptr;
+  ogg_int64_t length = 0;
+  if (std::string why = openStream(path, &vf, &length); !why.empty()) return why;
+  const int channels = ov_info(vf, 0)->channels;
+  ov_clear(vf);
+  delete vf;
+  return channels < 1 || channels > 2 ? "has more than two channels" : "";
+}
+
+void native_decoder_open_path(native_DecoderFields* d, const char* path) {
+  if (!d) return;
+  native_decoder_close(d);
+  if (!path) return;
+  OggVorbis_File* vf = nullptr;
+  ogg_int64_t length = 0;
+  if (const std::string why = openStream(path, &vf, &length); !why.empty()) {
     kv_report_file_once("sound", path, why);
     return;
   }
   d->handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(vf));
+  {
+    std::lock_guard<std::mutex> g(streamFilesLock);
+    streamFiles[vf] = path;
+  }
   const int channels = ov_info(vf, 0)->channels;
   if (channels < 1 || channels > 2) {
     native_decoder_close(d);
@@ -377,6 +409,21 @@ void native_decoder_open_path(native_DecoderFields* d, const char* path) {
   d->channels = channels;
   d->bytesPerFrame = channels * 2;
 }
+
+namespace {
+
+void reportDamage(const OggVorbis_File* vf) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> g(streamFilesLock);
+    const auto found = streamFiles.find(vf);
+    if (found == streamFiles.end()) return;
+    path = found->second;
+  }
+  kv_report_file_once("sound", path, "is damaged: a stretch of it is skipped");
+}
+
+}  // namespace
 
 int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int32_t offset,
                             int32_t count) {
@@ -391,7 +438,7 @@ int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int3
     int link = 0;
     long n = ov_read(stream(d), at + done, want - done, BIG_ENDIAN_SAMPLES, 2, 1, &link);
     if (n == OV_HOLE) {
-      ++holes;
+      if (holes++ == 0) reportDamage(stream(d));
       continue;
     }
     if (n <= 0) break;
@@ -407,6 +454,10 @@ void native_decoder_rewind(native_DecoderFields* d) {
 void native_decoder_close(native_DecoderFields* d) {
   if (!d || d->handle == 0) return;
   OggVorbis_File* vf = stream(d);
+  {
+    std::lock_guard<std::mutex> g(streamFilesLock);
+    streamFiles.erase(vf);
+  }
   ov_clear(vf);
   delete vf;
   d->handle = 0;

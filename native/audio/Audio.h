@@ -14,6 +14,7 @@
 // All calls belong to the main thread.
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/Array.h"
 #include "runtime/String.h"
@@ -86,8 +87,12 @@ lang_String__ref native_al_get_string(int32_t parameter);
 // not decode is named on standard error, once per path.
 void native_decoder_open(native_DecoderFields* d, const lang_String* assetName);
 void native_decoder_open_path(native_DecoderFields* d, const char* path);
+// Why the file would not open for playing (missing, unreadable, no Ogg Vorbis headers, no
+// length, more than two channels, too long), or "" when it opens; reports nothing.
+std::string native_decoder_problem(const char* path);
 // Decodes whole sample frames into buffer[offset..offset+count); returns the bytes written, 0 at
-// the end of the stream, when closed or when the range is not inside the buffer.
+// the end of the stream, when closed or when the range is not inside the buffer. A damaged
+// stretch is skipped, and the file named on standard error once.
 int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int32_t offset,
                             int32_t count);
 void native_decoder_rewind(native_DecoderFields* d);

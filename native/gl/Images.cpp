@@ -155,3 +155,14 @@ bool native_image_decode_file_pixels(const char* path, native_image_pixels* out)
   return decode([&](int* w, int* h, int* n) { return stbi_info(path, w, h, n); },
                 [&](int* w, int* h, int* n) { return stbi_load(path, w, h, n, 0); }, out);
 }
+
+bool native_image_probe_memory(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height,
+                               int32_t* channels) {
+  int w = 0, h = 0, n = 0;
+  if (!bytes || length < 1 || !stbi_info_from_memory(bytes, length, &w, &h, &n)) return false;
+  if (w < 1 || h < 1 || n < 1 || n > 4) return false;
+  if (width) *width = w;
+  if (height) *height = h;
+  if (channels) *channels = n;
+  return true;
+}
