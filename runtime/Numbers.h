@@ -16,5 +16,9 @@ double native_parse_double(const lang_String* text);
 template <class Unit>
 double native_parse_double_units(const Unit* units, int32_t count);
 float native_parse_float(const lang_String* text);
+// w * 10^q (w > 0) correctly rounded to the nearest double, ties to even, as strtod gives it.
+// False, *out untouched, when that double would be subnormal or out of range: the cases where
+// strtod reports a range error.
+bool kv_decimal_to_double(uint64_t w, int32_t q, double* out);
 int32_t native_float_to_int_bits(float v);
 int64_t native_double_to_long_bits(double v);

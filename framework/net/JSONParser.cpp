@@ -90,6 +90,95 @@ lang_Integer* sharedInteger(int32_t v) {
   return (*boxes)[v - SHARED_MIN].get();
 }
 
+template <class Unit>
+inline bool isDigit(Unit c) {
+  return static_cast<uint32_t>(c - '0') <= 9u;
+}
+
+// Eight bytes that are all decimal digits.
+inline bool eightDigits(uint64_t v) {
+  return (((v & 0xF0F0F0F0F0F0F0F0u) | (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+          0x3333333333333333u);
+}
+
+// Their value, the first byte the most significant digit.
+inline uint32_t eightDigitsValue(uint64_t v) {
+  v -= 0x3030303030303030u;
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<uint32_t>(v);
+}
+
+// The digits from u[*i] to the first unit that is not one, onto m; the count read.
+template <class Unit>
+inline int32_t readDigits(const Unit* u, int32_t* i, int32_t length, uint64_t* m) {
+  int32_t at = *i;
+  uint64_t v = *m;
+  if constexpr (sizeof(Unit) == 1) {
+    uint64_t eight;
+    while (at + 8 <= length && (std::memcpy(&eight, u + at, 8), eightDigits(eight))) {
+      v = v * 100000000u + eightDigitsValue(eight);
+      at += 8;
+    }
+  }
+  for (; at < length && isDigit(u[at]); ++at) v = v * 10 + static_cast<uint32_t>(u[at] - '0');
+  const int32_t n = at - *i;
+  *i = at;
+  *m = v;
+  return n;
+}
+
+// A decimal of at most 19 significant digits, [+-]digits[.digits][(e|E)[+-]digits] with a "." or
+// an exponent, read from u[i] up to the first unit that is not part of it (*end): its value
+// correctly rounded to a double, then narrowed, which is what the general reading gives for the
+// same word. False when the text is not of that form, or the double would be subnormal or out of
+// range (the general reading refuses those): the general reading then decides.
+template <class Unit>
+bool fastFloat(const Unit* u, int32_t i, int32_t length, int32_t* end, float* out) {
+  const bool negative = i < length && u[i] == '-';
+  if (i < length && (u[i] == '-' || u[i] == '+')) ++i;
+  // Leading zeros are not significant; with a zero integer part, neither are the fraction's.
+  int32_t digits = 0;
+  while (i < length && u[i] == '0') ++i, ++digits;
+  uint64_t mantissa = 0;
+  int32_t significant = readDigits(u, &i, length, &mantissa);
+  digits += significant;
+  int32_t exponent = 0;
+  const bool point = i < length && u[i] == '.';
+  if (point) {
+    ++i;
+    const int32_t fraction = i;
+    if (significant == 0) {
+      while (i < length && u[i] == '0') ++i;
+    }
+    significant += readDigits(u, &i, length, &mantissa);
+    digits += i - fraction;
+    exponent = fraction - i;
+  }
+  if (digits == 0 || significant > 19) return false;
+  if (i < length && (u[i] == 'e' || u[i] == 'E')) {
+    ++i;
+    const bool down = i < length && u[i] == '-';
+    if (i < length && (u[i] == '-' || u[i] == '+')) ++i;
+    if (i >= length || !isDigit(u[i])) return false;
+    int32_t e = 0;
+    for (int32_t n = 0; i < length && isDigit(u[i]); ++i, ++n) {
+      if (n == 5) return false;
+      e = e * 10 + (u[i] - '0');
+    }
+    exponent += down ? -e : e;
+  } else if (!point) {
+    return false;
+  }
+  *end = i;
+  double v = 0.0;
+  if (mantissa != 0 && !kv_decimal_to_double(mantissa, exponent, &v)) return false;
+  *out = static_cast<float>(negative ? -v : v);
+  return true;
+}
+
 lang_Object__ref boxInteger(int64_t v, kv_Arena& arena) {
   if (v >= SHARED_MIN && v <= SHARED_MAX) return sharedInteger(static_cast<int32_t>(v));
   if (v >= INT32_MIN && v <= INT32_MAX) return kv_Arena::make<lang_Integer>(&arena, static_cast<int32_t>(v));
@@ -156,10 +245,13 @@ class Reader {
   lang_Object__ref floatBox(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    lang_Float__ref& slot = floats[(bits * 2654435761u) >> 24];
-    uint32_t stored = 0;
-    if (slot) std::memcpy(&stored, &slot->value, 4);
-    if (!slot || stored != bits) slot = kv_Arena::make<lang_Float>(&arena, v);
+    const uint32_t at = (bits * 2654435761u) >> 24;
+    lang_Float__ref& slot = floats[at];
+    // The bits beside the boxes: a miss does not touch the old box.
+    if (!slot || floatBits[at] != bits) {
+      slot = kv_Arena::make<lang_Float>(&arena, v);
+      floatBits[at] = bits;
+    }
     return unsharedHandle(slot.get());
   }
   lang_Object__ref readArray();
@@ -196,6 +288,7 @@ class Reader {
   int32_t keyLength[KEY_SLOTS] = {};
   uint8_t follows[KEY_SLOTS + 1];
   lang_Float__ref floats[FLOAT_SLOTS];
+  uint32_t floatBits[FLOAT_SLOTS] = {};
   // Elements of the arrays being read, innermost last: each list is made once, at its size.
   std::vector<lang_Object__ref> pending;
 };
@@ -203,7 +296,11 @@ class Reader {
 template <class Unit>
 Unit Reader<Unit>::nextCleanSlow() {
   for (;;) {
-    // Blanks first, straight over the units.
+    // Blanks first, straight over the units; runs of spaces (indentation) eight bytes at a time.
+    if constexpr (sizeof(Unit) == 1) {
+      uint64_t eight;
+      while (pos + 8 <= length && (std::memcpy(&eight, units + pos, 8), eight == 0x2020202020202020u)) pos += 8;
+    }
     while (pos < length && units[pos] <= 0x20 && units[pos] != 0) ++pos;
     Unit c = next();
     if (c == '/') {
@@ -418,6 +515,17 @@ lang_Object__ref Reader<Unit>::bareValue(int32_t start) {
     if (i > digits && i < length && closesEntry(units[i])) {
       pos = i;
       return boxInteger(negative ? -v : v, arena);
+    }
+    // Decimals too (not a 19th digit: more digits are an integer of the general reading). A word
+    // that ends at once, where the general reading's word would end too, is read the same here.
+    if (i < length && (units[i] == '.' || units[i] == 'e' || units[i] == 'E')) {
+      int32_t end = 0;
+      float f = 0;
+      if (fastFloat(units, start, length, &end, &f) &&
+          (end == length || closesEntry(units[end]) || units[end] < 0x20)) {
+        pos = end;
+        return floatBox(f);
+      }
     }
     auto literal = [&](const char* word, int32_t n) {
       if (n >= length - start || !closesEntry(units[start + n])) return false;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "runtime/Numbers.h"
@@ -50,6 +52,91 @@ TEST(NumberTextTest, PlainDecimalsReadAsStrtodReadsThem) {
   for (const char* t : {".", "-", "+.", "1.2.3", "--1.5", "1.5-"}) {
     SCOPED_TRACE(t);
     KV_EXPECT_THROW(native_parse_double(S(t).get()), lang_RuntimeException);
+  }
+}
+
+// w * 10^q for the JSON reader's decimals: exactly strtod's double, and refused exactly where
+// strtod reports a range error (or near the ends of the range, where the general reading decides).
+void expectDecimalAsStrtod(uint64_t w, int32_t q) {
+  const std::string text = std::to_string(w) + "e" + std::to_string(q);
+  errno = 0;
+  const double want = std::strtod(text.c_str(), nullptr);
+  const bool rangeError = errno == ERANGE;
+  double got = -1.0;
+  const bool read = kv_decimal_to_double(w, q, &got);
+  if (rangeError) {
+    ASSERT_FALSE(read) << text;
+  } else if (read) {
+    ASSERT_EQ(got, want) << text;
+  } else {
+    // Only the far ends may be left to strtod.
+    ASSERT_TRUE(want < 0x1p-1021 || want >= 0x1p1023) << text;
+  }
+}
+
+TEST(NumberTextTest, DecimalsRoundAsStrtodOnHardCasesAndRandomOnes) {
+  struct Case {
+    uint64_t w;
+    int32_t q;
+    double expected;
+  } cases[] = {
+      {1, 0, 1.0},
+      {9007199254740993, 0, 9007199254740992.0},         // 2^53 + 1: the tie goes to even
+      {9007199254740995, 0, 9007199254740996.0},         // and up from an odd neighbour
+      {65613616999999977, -15, 65.613616999999977},      // canada's coordinates
+      {10000000596046448, -16, 1.0000000596046448},      // on the float midpoint above 1
+      {17976931348623157, 290, 1.7976931348623157e306},
+      {22250738585072014, -322, 2.2250738585072014e-306},
+      {9999999999999999999u, -19, 1.0},                  // 19 nines round up to 1
+      {18446744073709551615u, 0, 18446744073709551616.0},
+      {18446744073709551615u, -27, 1.8446744073709551615e-8},
+      {18446744073709551615u, 27, 1.8446744073709551615e46},
+      {3, -27, 3e-27},
+      {7, 28, 7e28},
+      {1, 22, 1e22},
+      {1, 23, 1e23},  // not exact as a double: the product rounds once
+  };
+  for (const Case& c : cases) {
+    double got = 0;
+    ASSERT_TRUE(kv_decimal_to_double(c.w, c.q, &got)) << c.w << "e" << c.q;
+    EXPECT_EQ(got, c.expected) << c.w << "e" << c.q;
+    expectDecimalAsStrtod(c.w, c.q);
+  }
+  // Out of range, subnormal, or next to either: left to strtod.
+  struct Far {
+    uint64_t w;
+    int32_t q;
+  } far[] = {{1, 400}, {1, -310}, {22250738585072011, -324}, {22250738585072014, -324}, {17976931348623157, 292}};
+  for (const Far& f : far) {
+    double untouched = 5.0;
+    EXPECT_FALSE(kv_decimal_to_double(f.w, f.q, &untouched)) << f.w << "e" << f.q;
+    EXPECT_EQ(untouched, 5.0);
+    expectDecimalAsStrtod(f.w, f.q);
+  }
+
+  std::mt19937_64 random(33);
+  // Decimals of 19 digits at midpoints between neighbouring doubles (x87's 64 bits hold them
+  // exactly): the hardest to round, on either side of the tie.
+  for (int i = 0; i < 20000; ++i) {
+    const double d = std::ldexp(static_cast<double>(random() >> 11 | 1ull << 52), static_cast<int>(random() % 300) - 200);
+    const long double mid = (static_cast<long double>(d) + static_cast<long double>(std::nextafter(d, 1e308))) / 2;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.18Le", mid);
+    // d.dddddddddddddddddde[+-]x: the 19 digits and the exponent
+    std::string digits = std::string(1, text[0]) + std::string(text + 2, 18);
+    const int32_t exponent = std::atoi(std::strchr(text, 'e') + 1) - 18;
+    expectDecimalAsStrtod(std::stoull(digits), exponent);
+    expectDecimalAsStrtod(std::stoull(digits) + 1, exponent);
+    expectDecimalAsStrtod(std::stoull(digits) - 1, exponent);
+  }
+  // Any number of digits up to 19, any exponent of the range.
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 19);
+    uint64_t w = random() % 10000000000000000000u;
+    for (int k = digits; k < 19; ++k) w /= 10;
+    if (w == 0) w = 1;
+    expectDecimalAsStrtod(w, static_cast<int32_t>(random() % 700) - 350);
+    expectDecimalAsStrtod(w, static_cast<int32_t>(random() % 60) - 30);
   }
 }
 
