@@ -1,5 +1,7 @@
 #include "framework/gfx/Graphics2D.h"
 
+#include <algorithm>
+
 #include "framework/core/Application.h"
 #include "framework/core/Platform.h"
 #include "framework/math/FP.h"
@@ -113,11 +115,19 @@ void kivo_Graphics2D::setClip(int32_t x, int32_t y, int32_t w, int32_t h) {
   const int32_t sx = kivo_Application::canvasScaleRcpX, sy = kivo_Application::canvasScaleRcpY;
   clipRect->set(to_screen(sx, x), to_screen(sy, yb), to_screen(sx, w), to_screen(sy, h));
   if (clipRect->intersect(*screenRect)) {
-    g3d->setScissor(clipRect->x, clipRect->y, clipRect->width, clipRect->height);
+    applyScissor(clipRect->x, clipRect->y, clipRect->width, clipRect->height);
   } else {
     // Nothing of an empty or off-screen clip may be drawn, so the scissor stays on, empty.
-    g3d->setScissor(0, 0, 0, 0);
+    applyScissor(0, 0, 0, 0);
   }
+}
+
+void kivo_Graphics2D::applyScissor(int32_t x, int32_t y, int32_t w, int32_t h) {
+  scissorX = x;
+  scissorY = y;
+  scissorWidth = w;
+  scissorHeight = h;
+  g3d->setScissor(x, y, w, h);
   g3d->setScissorEnabled(true);
 }
 
@@ -126,7 +136,24 @@ void kivo_Graphics2D::resetClip() { g3d->setScissorEnabled(false); }
 void kivo_Graphics2D::drawImageClipped(kivo_Image* image, int32_t srcX, int32_t srcY, int32_t w, int32_t h,
                                        int32_t x, int32_t y) {
   if (!image) return;
+  if (!g3d->isScissorEnabled()) {
+    setClip(x, y, w, h);
+    image->drawAt(x - srcX, y - srcY, 0);
+    resetClip();
+    return;
+  }
+  // Inside a clip already in force (a scroll's band): draw within both, then give it back.
+  const int32_t cx = clipRect->x, cy = clipRect->y, cw = clipRect->width, ch = clipRect->height;
+  const int32_t ox = scissorX, oy = scissorY, ow = scissorWidth, oh = scissorHeight;
   setClip(x, y, w, h);
+  const int32_t left = std::max(scissorX, ox), bottom = std::max(scissorY, oy);
+  const int32_t right = std::min(scissorX + scissorWidth, ox + ow), top = std::min(scissorY + scissorHeight, oy + oh);
+  if (right > left && top > bottom) {
+    applyScissor(left, bottom, right - left, top - bottom);
+  } else {
+    applyScissor(0, 0, 0, 0);
+  }
   image->drawAt(x - srcX, y - srcY, 0);
-  resetClip();
+  clipRect->set(cx, cy, cw, ch);
+  applyScissor(ox, oy, ow, oh);
 }

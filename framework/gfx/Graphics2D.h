@@ -42,7 +42,8 @@ class kivo_Graphics2D : public lang_Object {
   // that is empty or off the screen clips everything.
   void setClip(int32_t x, int32_t y, int32_t width, int32_t height);
   void resetClip();
-  // Clips to (x, y, w, h) and draws the image there from its point (srcX, srcY).
+  // Clips to (x, y, w, h) and draws the image there from its point (srcX, srcY); inside a clip
+  // already set, to both, and that clip is in force again afterwards.
   void drawImageClipped(kivo_Image* image, int32_t srcX, int32_t srcY, int32_t w, int32_t h, int32_t x, int32_t y);
 
   const kivo_Rectangle* getClipRect() const noexcept { return clipRect.get(); }
@@ -51,10 +52,16 @@ class kivo_Graphics2D : public lang_Object {
  private:
   kivo_Graphics2D();
   void drawUnitShape(kivo_Buffer* shape, const Array<int32_t>* data, int32_t mode, int32_t count);
+  // The scissor in screen pixels, switched on; kept so that a clip inside it can give it back.
+  void applyScissor(int32_t x, int32_t y, int32_t w, int32_t h);
 
   kivo_Transform2D__ref transform;
   kivo_Rectangle__ref clipRect;
   kivo_Rectangle__ref screenRect;
+  int32_t scissorX = 0;
+  int32_t scissorY = 0;
+  int32_t scissorWidth = 0;
+  int32_t scissorHeight = 0;
   kivo_Graphics3D__ref g3d;
   int32_t color = -1;
   int32_t translateX = 0;

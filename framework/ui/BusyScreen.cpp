@@ -26,6 +26,7 @@ void kivo_ui_BusyScreen::draw() {
   if (kivo_ui_Widget__ref c = content) c->draw();
   const int32_t w = kivo_Application::getCanvasWidth(), h = kivo_Application::getCanvasHeight();
   kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  if (!g) return;
   g->setColor(VEIL_COLOR);
   g->fillRect(0, 0, w, h);
   if (message && messageGeometry) {

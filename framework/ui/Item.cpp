@@ -14,8 +14,8 @@ int32_t kivo_ui_Item::backgroundColor() const noexcept {
 
 void kivo_ui_Item::draw() {
   const int32_t c = backgroundColor();
-  if (c != 0) {
-    kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  if (c != 0 && g) {
     g->setColor(c);
     g->fillRect(x, y, width, height);
   }

@@ -38,8 +38,8 @@ void kivo_ui_RangeWidget::setValueFromOffset(int32_t p) {
 }
 
 void kivo_ui_RangeWidget::draw() {
-  if (!emptyImage || !fullImage) return;
   kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  if (!emptyImage || !fullImage || !g) return;
   // Images and clips are not moved by the translation: add it, as the other widgets do.
   const int32_t bx = x + insetX + g->getTranslateX(), by = y + insetY + g->getTranslateY();
   if (value == maximum) {

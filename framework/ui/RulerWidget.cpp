@@ -11,6 +11,7 @@ void kivo_ui_RulerWidget::measure(kivo_Rectangle* size, int32_t widthHint, int32
 
 void kivo_ui_RulerWidget::draw() {
   kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  if (!g) return;
   g->setColor(color);
   if (thickness == 1) {
     g->drawLine(x, y, x + width, y);

@@ -78,6 +78,7 @@ void kivo_ui_Scroll::draw() {
   flingSpeed += std::clamp(-flingSpeed, -FRICTION, FRICTION);
   viewport->set(x, y + scrollOffset, width, height);
   kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  if (!g) return;
   g->setClip(0, y, kivo_Application::canvasWidth, height);
   const int32_t offset = scrollOffset;
   g->translate(0, -offset);

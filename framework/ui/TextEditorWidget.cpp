@@ -129,6 +129,7 @@ void kivo_ui_TextEditorWidget::measure(kivo_Rectangle* size, int32_t, int32_t) {
 void kivo_ui_TextEditorWidget::draw() {
   rebuild();
   kivo_Graphics2D* g = kivo_Graphics2D::instance.get();
+  if (!g) return;
   int32_t px = x + g->getTranslateX(), py = y + g->getTranslateY();
   const int32_t a = kivo_ui_TextWidget::anchorPoint(anchor, width, height, &px, &py);
   int32_t textLeft = x;

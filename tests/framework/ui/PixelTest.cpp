@@ -13,6 +13,8 @@
 #include "framework/ui/Item.h"
 #include "framework/ui/RangeWidget.h"
 #include "framework/ui/RulerWidget.h"
+#include "framework/ui/Screen.h"
+#include "framework/ui/Scroll.h"
 #include "framework/ui/TextEditorWidget.h"
 #include "framework/ui/TextWidget.h"
 #include "support/Expect.h"
@@ -234,4 +236,102 @@ TEST_F(PixelTest, TheCaretFollowsTheTextUnderATranslation) {
   editor->draw();  // text 12 wide centred in 40: 24..35, caret at 36
   EXPECT_EQ(gl.pixel(36, 24), WHITE);
   EXPECT_EQ(gl.pixel(22, 24), BLACK);
+}
+
+// Every kind of widget, drawn while there is no 2D graphics object: nothing reaches the screen
+// and nothing fails; with it back, each shows where it stands.
+TEST_F(PixelTest, WithoutThe2DGraphicsNoKindOfWidgetDrawsOrFails) {
+  kivo_Font* font = bakedFont();
+  auto ruler = [](int32_t thickness) {
+    kivo_ui_RulerWidget__ref r = new kivo_ui_RulerWidget();
+    r->thickness = thickness;
+    r->setBounds(0, 0, 64, thickness);
+    return r;
+  };
+  struct Kind {
+    const char* what;
+    kivo_ui_Widget__ref widget;
+  };
+  std::vector<Kind> kinds;
+  {
+    kivo_ui_Item__ref item = new kivo_ui_Item();
+    item->color = -1;
+    kinds.push_back({"item", item});
+  }
+  {
+    kivo_ui_Scroll__ref scroll = new kivo_ui_Scroll();
+    scroll->addChild(ruler(64));
+    kinds.push_back({"scroll", scroll});
+  }
+  {
+    kivo_ui_BusyScreen__ref busy = new kivo_ui_BusyScreen(font);
+    busy->setContent(ruler(64));
+    kinds.push_back({"busy screen", busy});
+  }
+  kinds.push_back({"ruler", ruler(64)});
+  {
+    kivo_ui_RangeWidget__ref slider = new kivo_ui_RangeWidget();
+    slider->setImages(solid(40, 4, BLUE), solid(40, 4, RED));
+    slider->setMaximum(2);
+    slider->setValue(1);
+    kinds.push_back({"slider", slider});
+  }
+  {
+    kivo_ui_TextEditorWidget__ref editor = new kivo_ui_TextEditorWidget();
+    editor->setFont(font);
+    editor->setText(S("AAA"));
+    kinds.push_back({"text editor", editor});
+  }
+  kinds.push_back({"label", new kivo_ui_TextWidget(S("A"), font)});
+  kinds.push_back({"image", new kivo_ui_ImageWidget(solid(8, 8, WHITE))});
+  {
+    kivo_ui_Screen__ref screen = new kivo_ui_Screen();
+    screen->addChild(ruler(64));
+    kinds.push_back({"screen", screen});
+  }
+  auto lit = [&] {
+    int n = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) n += gl.pixel(x, y) != BLACK;
+    }
+    return n;
+  };
+  kivo_Graphics2D__ref kept = kivo_Graphics2D::instance;
+  for (Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    if (k.widget->getWidth() == 0) k.widget->setBounds(0, 0, 64, 64);
+    g3d->clear(0xFF000000);
+    kivo_Graphics2D::instance = nullptr;
+    k.widget->draw();
+    kivo_Graphics2D::instance = kept;
+    EXPECT_EQ(lit(), 0);
+    k.widget->draw();
+    EXPECT_GT(lit(), 0);
+  }
+}
+
+// A slider in a scroll: its clipped fill leaves the scroll's band clipped, so the children drawn
+// after it stay inside the band.
+TEST_F(PixelTest, ASliderInAScrollLeavesTheScrollsClipInForce) {
+  kivo_ui_Scroll__ref scroll = new kivo_ui_Scroll();
+  kivo_ui_RangeWidget__ref slider = new kivo_ui_RangeWidget();
+  slider->setImages(solid(40, 4, BLUE), solid(40, 4, RED));
+  slider->setMaximum(2);
+  slider->setValue(1);  // a part filled: the clipped fill
+  kivo_ui_RulerWidget__ref band = new kivo_ui_RulerWidget();
+  band->thickness = 40;
+  scroll->addChild(slider);
+  scroll->addChild(band);
+  scroll->setBounds(0, 10, 64, 20);  // the band: y 10..29
+  slider->setBounds(0, 12, 40, 4);
+  band->setBounds(0, 16, 64, 40);  // reaches y 55, past the band
+  scroll->draw();
+  EXPECT_EQ(gl.pixel(5, 13), RED);
+  EXPECT_EQ(gl.pixel(30, 13), BLUE);
+  EXPECT_EQ(gl.pixel(5, 20), WHITE);
+  EXPECT_EQ(gl.pixel(5, 29), WHITE);
+  EXPECT_EQ(gl.pixel(5, 30), BLACK) << "drawn outside the scroll's band";
+  EXPECT_EQ(gl.pixel(5, 45), BLACK) << "drawn outside the scroll's band";
+  // The scroll itself lets go of its clip at the end.
+  EXPECT_FALSE(g3d->isScissorEnabled());
 }
