@@ -27,16 +27,15 @@ void kivo_ui_AbsoluteLayout::measure(kivo_ui_Composite* comp, kivo_Rectangle* si
 void kivo_ui_AbsoluteLayout::arrange(kivo_ui_Composite* comp) {
   for (int32_t i = 0; i < comp->getChildCount(); ++i) {
     kivo_ui_Widget* c = comp->childAt(i);
-    // Bounds other than the ones placed last time were given by the owner: place from them.
-    const int32_t x = c->getX(), y = c->getY(), w = c->getWidth(), h = c->getHeight();
-    if (!c->ownerBounds) {
-      c->ownerBounds = new kivo_Rectangle(x, y, w, h);
-      c->placedBounds = new kivo_Rectangle(x, y, w, h);
-    } else if (!c->placedBounds->sameAs(x, y, w, h)) {
-      c->ownerBounds->set(x, y, w, h);
-    }
+    // The child's setBounds keeps what its owner gives; only this placing is left out.
+    if (!c->ownerBounds) c->ownerBounds = new kivo_Rectangle(c->getX(), c->getY(), c->getWidth(), c->getHeight());
     const kivo_Rectangle* o = c->ownerBounds.get();
-    placeChild(c, o->x, o->y, o->width, o->height);
-    c->placedBounds->set(c->getX(), c->getY(), c->getWidth(), c->getHeight());
+    const int32_t x = o->x, y = o->y, w = o->width, h = o->height;
+    struct Placing {
+      kivo_ui_Widget* child;
+      ~Placing() { child->placing = false; }
+    } placing{c};
+    c->placing = true;
+    placeChild(c, x, y, w, h);
   }
 }

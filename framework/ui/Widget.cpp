@@ -37,6 +37,7 @@ void kivo_ui_Widget::setBounds(int32_t nx, int32_t ny, int32_t nw, int32_t nh) {
   y = narrow16(ny);
   width = narrow16(nw);
   height = narrow16(nh);
+  if (ownerBounds && !placing) ownerBounds->set(x, y, width, height);
   layout();
 }
 

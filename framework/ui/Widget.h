@@ -81,8 +81,9 @@ class kivo_ui_Widget : public kivo_EventSource {
  private:
   friend class kivo_ui_AbsoluteLayout;
   static kivo_Rectangle__ref boundsRect;
-  // The rectangle an absolute layout places this widget from, and where it last put it; null
-  // until such a layout arranged the widget.
+  // The rectangle an absolute layout places this widget from: the bounds last set by anyone but
+  // that layout; null until such a layout arranged the widget. `placing` is set while the
+  // layout itself sets the bounds.
   kivo_Rectangle__ref ownerBounds;
-  kivo_Rectangle__ref placedBounds;
+  bool placing = false;
 };

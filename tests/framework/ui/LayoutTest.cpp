@@ -227,6 +227,20 @@ TEST(AbsoluteLayoutTest, LayingOutAgainPlacesFromTheOwnersRectangle) {
   EXPECT_EQ(bounds(t.kids[0].get()), (Bounds{5, 5, 40, 40}));
 }
 
+TEST(AbsoluteLayoutTest, BoundsTheOwnerSetsAreItsRectangleEvenWhenTheyEqualThePlacedOnes) {
+  Tree t(1, 5, 5, [](int, LD* d) { d->setMargin(5); });
+  t.root->setLayout(new kivo_ui_AbsoluteLayout());
+  t.kids[0]->setBounds(10, 20, 30, 40);
+  t.root->setBounds(0, 0, 200, 200);
+  EXPECT_EQ(bounds(t.kids[0].get()), (Bounds{15, 25, 20, 30}));
+  // The owner sets the rectangle the layout placed last: it is the owner's now.
+  t.kids[0]->setBounds(15, 25, 20, 30);
+  t.root->setBounds(0, 0, 200, 200);
+  EXPECT_EQ(bounds(t.kids[0].get()), (Bounds{20, 30, 10, 20}));
+  t.root->setBounds(0, 0, 200, 200);
+  EXPECT_EQ(bounds(t.kids[0].get()), (Bounds{20, 30, 10, 20})) << "laying out again moves nothing";
+}
+
 TEST(StackLayoutTest, ComputesMainAxisLengths) {
   struct Case {
     const char* what;
