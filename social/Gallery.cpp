@@ -198,7 +198,11 @@ void social_Gallery::onKey(int32_t code) {
         target -= ONE;
       }
       break;
-    case KEY_OPEN: openCurrentCard(); break;
+    case KEY_OPEN:
+      // As the open button does.
+      playClickSound();
+      openCurrentCard();
+      break;
     default: break;
   }
 }

@@ -41,6 +41,8 @@ social_TextField__ref makeField(int32_t kind, bool editable, const lang_String__
 
 social_Profile__ref social_Profile::instance;
 
+social_Profile::social_Profile() { useEffectBackground = false; }
+
 social_Profile* social_Profile::getInstance() {
   if (!instance) instance = new social_Profile();
   return instance.get();

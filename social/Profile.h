@@ -27,6 +27,9 @@ class social_Profile : public velmarch_MenuActivity {
   static constexpr int32_t RULER_COLOR = static_cast<int32_t>(0x80808080u);
   static constexpr int32_t ENTRY_COLOR = static_cast<int32_t>(0xFFBBFF00u);
 
+  // On the social screens' still background, as they are.
+  social_Profile();
+
   // Listens to the service and brings the form in step with it.
   void onEnter() override;
   // Stops listening.

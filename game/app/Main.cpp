@@ -248,6 +248,8 @@ void velmarch_Main::startSocialService() {
 void velmarch_Main::loadState() {
   loaded = true;
   velmarch_Story::instance = datumOf<velmarch_Story>(velmarch_Story::DATUM, "the story map");
+  // Under the loading picture, so that the map's first entry does not stall on its strip.
+  velmarch_Story::instance->loadMapImages();
   velmarch_Duel::instance = kv_cast<velmarch_Duel>(kivo_Datum::get(velmarch_Duel::DATUM));
   if (!storage) storage = new velmarch_Storage(SAVE_CAPACITY);
   startSocialService();

@@ -293,4 +293,18 @@ TEST_F(ProfileTest, ANamelessPlayerShowsThePlaceholder) {
   EXPECT_EQ(shownName(), social_TextField::PLACEHOLDER->toUtf8());
 }
 
+// The profile is drawn on what the other social screens show (the still picture), not on the
+// menus' moving background.
+TEST_F(ProfileTest, ItDrawsTheStillBackgroundOfTheOtherSocialScreens) {
+  signIn();
+  for (velmarch_MenuActivity* screen : std::initializer_list<velmarch_MenuActivity*>{
+           social_About::getInstance(), social_GlobalLeaderboard::getInstance(), profile()}) {
+    SCOPED_TRACE(screen->getClass()->name());
+    push(screen);
+    EXPECT_FALSE(screen->useEffectBackground);
+    EXPECT_NE(screen->backgroundPicture, nullptr);
+    app->setCurrentActivity(home.get());
+  }
+}
+
 }  // namespace

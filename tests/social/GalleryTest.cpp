@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "SocialFixture.h"
 #include "framework/gfx/Graphics2D.h"
@@ -293,6 +294,34 @@ TEST_F(GalleryTest, OneCardIsDrawnStandingOnItsLineWithItsMirrorBelow) {
   EXPECT_EQ(picture->getTexture(), nullptr);
   EXPECT_NE(elsewhere->getTexture(), nullptr);
   elsewhere->dispose();
+}
+
+// The open button, code 7, the enter key and a tap on the middle card all open it with a click.
+TEST_F(GalleryTest, OpeningTheMiddleCardClicksHoweverItIsAsked) {
+  struct Case {
+    const char* what;
+    std::function<void(social_Gallery*)> open;
+  };
+  const Case cases[] = {
+      {"the open button", [](social_Gallery* g) { tap(find(shown(g), social_Gallery::OPEN)); }},
+      {"code 7", [](social_Gallery* g) { g->onKey(social_Gallery::KEY_OPEN); }},
+      {"the enter key", [](social_Gallery* g) { g->keyPressed(kivo_Activity::CHARACTER | '\r', 0); }},
+      {"a tap on the middle card",
+       [](social_Gallery* g) {
+         g->touchDown(300, 200);
+         g->touchUp(300, 200);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kvplat::servicesReset();
+    social_Gallery* g = make(3);
+    push(g);
+    EXPECT_EQ(clicks([&] { c.open(g); }), 1);
+    EXPECT_EQ(kvplat_invoked_links(), std::vector<std::string>{"https://a.test/1"});
+    back();
+    social_Gallery::instance = nullptr;
+  }
 }
 
 }  // namespace

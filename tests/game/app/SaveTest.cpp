@@ -371,4 +371,14 @@ TEST(DatumFactory, EveryClassOfTheTableAndAClearErrorForAnyOther) {
   velmarch_Tutorial::instance = nullptr;  // the tutorial made above became the instance
 }
 
+// The story map's strip is loaded with the saved progress, under the loading picture, so the
+// map's first entry has nothing left to load.
+TEST_F(SaveTest, LoadingTheProgressLoadsTheStoryMapsStrip) {
+  Ref<velmarch_Story> story = installStory(3);
+  story->mapImageIds = Array<int16_t>::make(0);
+  EXPECT_EQ(story->mapImages, nullptr);
+  velmarch_Main::loadState();
+  EXPECT_NE(story->mapImages, nullptr);
+}
+
 }  // namespace
