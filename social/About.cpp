@@ -52,7 +52,10 @@ void social_About::buildContent(kivo_ui_Screen*, kivo_ui_Composite* parent) {
   kivo_ui_LayoutData__ref rowData = kivo_ui_LayoutData::create(kivo_ui_LayoutData::LEFT, kivo_ui_LayoutData::CENTER);
   kivo_ui_LayoutData__ref iconData = cachedLayoutData(kivo_ui_LayoutData::LEFT, kivo_ui_LayoutData::TOP);
   kivo_ui_LayoutData__ref labelData = cachedLayoutData(kivo_ui_LayoutData::LEFT, kivo_ui_LayoutData::BOTTOM);
-  if (heading) addTextWidget(parent, heading, kivo_FontManager::getFont(social_C::ABOUT_FONT_H), HEADING_COLOR, rowData);
+  if (heading) {
+    addTextWidget(parent, kivo_Base::localize(heading.get()), kivo_FontManager::getFont(social_C::ABOUT_FONT_H), HEADING_COLOR,
+                  rowData);
+  }
   const int32_t w = parent->getWidth();
   kivo_Font__ref font = kivo_FontManager::getFont(social_C::ABOUT_FONT_P);
   for (int32_t i = 0; paragraphs && i < paragraphs->length; ++i) {

@@ -42,6 +42,8 @@ kivo_Datum__ref datumAt(int32_t i) {
 void social_FacebookPost::read(kivo_Resource* reader) {
   for (int32_t i = 1; i <= TEXT_COUNT; ++i) {
     lang_String__ref t = reader->readUTF();
+    // The texts a player reads (and posts) in the player's language; addresses as they are.
+    if (t && t->count > 0 && isReadText(i)) t = kivo_Base::localize(t.get());
     setText(i, t && t->count > 0 ? t : nullptr);
   }
   const int32_t n = reader->readShort();

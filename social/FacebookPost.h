@@ -58,6 +58,8 @@ class social_FacebookPost : public social_SocialActivity {
 
   // Text i (1 to 6) of the record.
   lang_String* text(int32_t i) const { return (*texts)[i - 1].get(); }
+  // The title, caption and description: the texts a player reads.
+  static bool isReadText(int32_t i) noexcept { return i == 1 || i == 4 || i == 5; }
   void setText(int32_t i, const lang_String__ref& value) { (*texts)[i - 1] = value; }
   // The shown title, caption and description for the service's current names.
   lang_String__ref shownTitle() const;

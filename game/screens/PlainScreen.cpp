@@ -1,11 +1,12 @@
 #include "game/screens/PlainScreen.h"
 
+#include "framework/core/Base.h"
 #include "framework/text/FontManager.h"
 
 velmarch_PlainScreen::velmarch_PlainScreen(const lang_String__ref& title) : title(title) {}
 
 void velmarch_PlainScreen::buildContent(kivo_ui_Screen*, kivo_ui_Composite* content) {
-  addText(content, title, kivo_FontManager::getFont(1), -1, getLayoutData(kivo_ui_LayoutData::CENTER, kivo_ui_LayoutData::CENTER))
+  addText(content, kivo_Base::localize(title.get()), kivo_FontManager::getFont(1), -1, getLayoutData(kivo_ui_LayoutData::CENTER, kivo_ui_LayoutData::CENTER))
       ->setAnchor(kivo_Image::ANCHOR_HCENTER | kivo_Image::ANCHOR_VCENTER);
 }
 

@@ -395,6 +395,8 @@ void addFacebookPost(Schema& schema) {
         ctx.error(where + ": '" + text + "' is not an http or https address");
       }
       appendField(record, where, Encoding::String)->text = text;
+      // The title, caption and description are read by the player: localised.
+      if ((i == 0 || i == 3 || i == 4) && !text.empty()) record.localized.push_back(text);
     }
     YAML::Node pairs = source["pairs"] ? source["pairs"] : YAML::Load("[]");
     if (!pairs.IsSequence() || pairs.size() > 32767) {

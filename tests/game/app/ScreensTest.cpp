@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@
 #include "social/News.h"
 #include "social/Profile.h"
 #include "social/TextField.h"
+#include "framework/core/LC.h"
+#include "framework/ui/BusyScreen.h"
+#include "framework/ui/TextWidget.h"
+#include "social/FacebookFriends.h"
+#include "social/FacebookLeaderboard.h"
+#include "social/FacebookMenu.h"
+#include "social/FacebookPost.h"
+#include "social/Gallery.h"
+#include "support/Expect.h"
 #include "support/LoadedAssets.h"
 
 namespace {
@@ -435,6 +445,112 @@ TEST_F(Screens, TheNewsButtonComesWithTheFirstNewsAndShowsWhetherItIsNew) {
   settle();
   EXPECT_EQ(shown(), social_News::getInstance());
   EXPECT_EQ(region(), std::make_pair(seen->getX(), seen->getY()));
+}
+
+// Every text a player reads on a screen, depth first: labels, an editor's text, a busy message.
+void readTexts(kivo_ui_Widget* w, std::vector<std::string>& out) {
+  if (!w) return;
+  if (auto* t = dynamic_cast<kivo_ui_TextWidget*>(w)) {
+    if (t->getText()) out.push_back(t->getText()->toUtf8());
+  }
+  if (auto* busy = dynamic_cast<kivo_ui_BusyScreen*>(w)) {
+    if (busy->getMessage()) out.push_back(busy->getMessage()->toUtf8());
+    readTexts(busy->getContent().get(), out);
+  }
+  if (auto* c = dynamic_cast<kivo_ui_Composite*>(w)) {
+    for (int32_t i = 0; i < c->getChildCount(); ++i) readTexts(c->childAt(i), out);
+  }
+}
+
+// Line breaks and bars as spaces, runs of spaces as one.
+std::string flat(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    const char c = ch == '\n' || ch == '|' ? ' ' : ch;
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// A French player meets no English text on any screen: every text the key table holds and
+// translates is shown translated, headings included.
+TEST_F(Screens, InFrenchNoScreenShowsATextInEnglish) {
+  // Screens kept from earlier tests were built in English: every one is made again.
+  auto freshScreens = [] {
+    social_SocialActivity::releaseScreens();
+    for (velmarch_MenuActivity* m : std::initializer_list<velmarch_MenuActivity*>{
+             velmarch_Start::instance.get(), velmarch_Options::instance.get(), velmarch_Pause::instance.get()}) {
+      if (m) m->dropTree();
+    }
+    velmarch_Start::instance = nullptr;
+    velmarch_Options::instance = nullptr;
+    velmarch_Pause::instance = nullptr;
+    velmarch_Start::storyPlaceholder = nullptr;
+    velmarch_Start::duelPlaceholder = nullptr;
+  };
+  freshScreens();
+  kivo_Platform::currentLanguage = S("fr");
+  kivo_LC::init();
+  ASSERT_TRUE(kivo_LC::currentLanguage->equals(S("fr").get()));
+  kivo_Datum::table = nullptr;
+  kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
+  // The English of the key table: whole texts, and the longer pieces around a placeholder.
+  std::set<std::string> whole;
+  std::vector<std::string> pieces;
+  kivo_Resource__ref keys = kivo_Resource::load(S("text.keys").get());
+  ASSERT_NE(keys, nullptr);
+  ArrayRef<lang_String__ref> keyTable = keys->readStringArray();
+  for (const lang_String__ref& key : *keyTable) {
+    if (!key || kivo_LC::get(key.get())->equals(key.get())) continue;
+    const std::string english = flat(key->toUtf8());
+    whole.insert(english);
+    for (size_t from = 0; from <= english.size();) {
+      const size_t at = std::min(english.find("{name}", from), english.size());
+      const std::string piece = flat(english.substr(from, at - from));
+      if (piece.size() >= 12) pieces.push_back(piece);
+      from = at + 6;
+    }
+  }
+  ASSERT_GT(whole.size(), 50u);
+  velmarch_GameShell::flags = 0;
+  velmarch_Title* t = title();
+  std::vector<kivo_Activity*> screens = {t,
+                                         velmarch_Start::instance.get(),
+                                         velmarch_Start::instance->storyMap(),
+                                         velmarch_Options::instance.get(),
+                                         velmarch_Pause::instance.get(),
+                                         social_About::getInstance(),
+                                         social_AgeGate::getInstance(),
+                                         social_News::getInstance(),
+                                         social_GlobalLeaderboard::getInstance(),
+                                         social_Profile::getInstance(),
+                                         social_Gallery::instance.get(),
+                                         social_FacebookMenu::getInstance(),
+                                         social_FacebookFriends::getInstance(),
+                                         social_FacebookLeaderboard::getInstance(),
+                                         kv_cast<social_FacebookPost>(kivo_Datum::get(social_FacebookPost::PROGRESS_POST)).get()};
+  for (kivo_Activity* a : screens) {
+    ASSERT_NE(a, nullptr);
+    SCOPED_TRACE(a->getClass()->name());
+    app->pushActivity(a);
+    settle();
+    auto* menu = dynamic_cast<velmarch_MenuActivity*>(a);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> shownTexts;
+    readTexts(menu->screen.get(), shownTexts);
+    for (const std::string& text : shownTexts) {
+      const std::string f = flat(text);
+      EXPECT_EQ(whole.count(f), 0u) << "'" << text << "' in English";
+      for (const std::string& piece : pieces) EXPECT_EQ(f.find(piece), std::string::npos) << "'" << text << "' in English";
+    }
+    app->setCurrentActivity(t);
+  }
+  app->setCurrentActivity(t);
+  freshScreens();
+  kivo_LC::shutdown();
+  kivo_Platform::currentLanguage = nullptr;
 }
 
 // Start-up with its loading and its switch to the title recorded.
