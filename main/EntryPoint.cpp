@@ -359,7 +359,7 @@ void kv_sensor_stop(int32_t kind) {
 
 int kv_main(int argc, char** argv) {
   if (const int status = kv_command_line(argc, argv); status >= 0) return status;
-  if (!kv_prepare_sandbox(argc, argv)) return 1;
+  if (!kv_prepare_sandbox(argc, argv) || !kv_lock_data_dir()) return 1;
   int status = 0;
   bool started = false;
   try {
@@ -384,6 +384,7 @@ int kv_main(int argc, char** argv) {
     std::fprintf(stderr, "shutdown: %s\n", guard->toString()->toUtf8().c_str());
     status = 1;
   }
+  kv_unlock_data_dir();
   return status;
 }
 

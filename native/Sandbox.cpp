@@ -1,14 +1,21 @@
 #include "native/Sandbox.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "native/Files.h"
 
 namespace {
 
@@ -109,4 +116,68 @@ bool kv_prepare_sandbox(int argc, char** argv) {
     }
   }
   return true;
+}
+
+namespace {
+
+int dataLock = -1;
+
+// What a save or the settings leave behind when killed between writing their temporary and
+// renaming it: "save<n>.tmp.XXXXXX" or "settings.tmp.XXXXXX" (mkostemp's six characters).
+bool isStaleTemporary(const std::string& name) {
+  const size_t tmp = name.find(".tmp.");
+  if (tmp == std::string::npos || name.size() != tmp + 5 + 6) return false;
+  for (size_t i = tmp + 5; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  const std::string base = name.substr(0, tmp);
+  if (base == "settings") return true;
+  if (base.size() < 5 || base.compare(0, 4, "save") != 0) return false;
+  return std::all_of(base.begin() + 4, base.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void removeStaleTemporaries(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    if (isStaleTemporary(e->d_name)) unlink((dir + e->d_name).c_str());
+  }
+  closedir(d);
+}
+
+std::string absolute(const std::string& dir) {
+  if (!dir.empty() && dir[0] == '/') return dir;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + dir : dir;
+}
+
+}  // namespace
+
+bool kv_lock_data_dir() {
+  if (dataLock >= 0) return true;
+  const std::string dir = kv_data_dir();
+  if (!kv_ensure_data_dir()) {
+    std::fprintf(stderr, "cannot make %s: %s\n", absolute(dir).c_str(), std::strerror(errno));
+    return false;
+  }
+  const int fd = open((dir + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int error = fd < 0 ? errno : flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+  if (error != 0) {
+    if (fd >= 0) close(fd);
+    if (error == EWOULDBLOCK) {
+      std::fprintf(stderr, "another program is using %s; only one may run on it at a time\n", absolute(dir).c_str());
+      return false;
+    }
+    std::fprintf(stderr, "cannot lock %s (%s): running without the lock\n", absolute(dir).c_str(), std::strerror(error));
+    return true;
+  }
+  dataLock = fd;
+  removeStaleTemporaries(dir);
+  return true;
+}
+
+void kv_unlock_data_dir() {
+  if (dataLock < 0) return;
+  close(dataLock);
+  dataLock = -1;
 }

@@ -340,4 +340,50 @@ TEST_F(EntryPointTest, SandboxHoldsTheDataFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("sandbox/data")));
 }
 
+// What a save or the settings killed between their temporary and its rename leave behind is
+// gone after the next start; other files stay.
+TEST_F(EntryPointTest, TemporariesOfKilledSavesAreRemovedAtStart) {
+  std::filesystem::create_directories(dir.file("sandbox/data"));
+  const std::vector<std::string> stale = {"save1.tmp.a1B2c3", "save3.tmp.ZZZZZZ", "save12.tmp.000000", "settings.tmp.qWeRtY"};
+  const std::vector<std::string> kept = {"save1",          "save1.damaged",    "save.tmp.a1B2c3",  "save1.tmp.short",
+                                         "save1.tmp.a1B2c3d", "notes.tmp.a1B2c3", "save1x.tmp.a1B2c3"};
+  for (const auto& names : {stale, kept}) {
+    for (const std::string& name : names) dir.write("sandbox/data/" + name, "saved bytes");
+  }
+  kvtest::RunResult r = run("1 exit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(dir.file("sandbox/data/" + name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.file("sandbox/data/" + name))) << name;
+}
+
+// A second program on a sandbox in use says so in one line and stops; once the first has ended
+// the folder is free again.
+TEST_F(EntryPointTest, ASecondProgramOnOneSandboxExitsWithOneLine) {
+  auto e = env("");
+  e["KV_SCRIPT"] = "";
+  e["KV_FPS"] = "30";
+  const std::string out = dir.file("first.txt");
+  kvtest::RunResult second;
+  bool running = false;
+  kvtest::RunResult first = kvtest::runProgram(SHELL, {}, e, out, [&](pid_t pid) {
+    for (int i = 0; i < 500 && !running; ++i) {
+      std::ifstream in(out);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      running = text.find("red resume") != std::string::npos;
+      if (!running) usleep(20000);
+    }
+    if (running) {
+      second = kvtest::runProgram("/bin/sh", {"-c", "exec \"$0\" 2>&1", SHELL}, env("2 exit\n"), dir.file("second.txt"));
+    }
+    kill(pid, SIGTERM);
+  });
+  ASSERT_TRUE(running);
+  EXPECT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_EQ(second.exitCode, 1) << second.out;
+  ASSERT_EQ(second.lines().size(), 1u) << second.out;
+  EXPECT_EQ(second.lines()[0], "another program is using " + dir.file("sandbox") + "/data/; only one may run on it at a time");
+  kvtest::RunResult after = run("2 exit\n");
+  EXPECT_EQ(after.exitCode, 0) << after.out;
+}
+
 }  // namespace
