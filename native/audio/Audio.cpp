@@ -441,7 +441,14 @@ int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int3
       if (holes++ == 0) reportDamage(stream(d));
       continue;
     }
-    if (n <= 0) break;
+    if (n < 0) {
+      // Any other failure is for good: a link whose codebooks do not build fails here, and the
+      // library would build them again on the next read and decode with the ones it left
+      // empty, dividing by zero. The stream ends instead.
+      native_decoder_close(d);
+      break;
+    }
+    if (n == 0) break;
     done += static_cast<int32_t>(n);
   }
   return done;

@@ -116,6 +116,47 @@ TEST_F(DecoderTest, DamagedFilesOpenOrAreNamedOnce) {
   }
 }
 
+// The setup header's first codebook made unbuildable (every one of its codes one bit long) with
+// each page sealed again: the headers read and the stream opens, the first read fails, and the
+// library would build the codebooks again on the next read and decode with the ones it left
+// empty, dividing by zero. The stream ends at the failure instead, whatever is asked next.
+TEST_F(DecoderTest, AStreamWhoseCodebooksDoNotBuildEndsAtTheFirstFailure) {
+  sound::EncodeOptions o;
+  o.channels = 2;
+  o.sampleRate = 22050;
+  std::vector<uint8_t> bytes = sound::encodeOggVorbis(tone(2, 22050, 22050, 440), o);
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t book = text.find("BCV", text.find("\x05vorbis"));
+  ASSERT_NE(book, std::string::npos);
+  // Unordered and dense: the entries' 5-bit lengths follow the two flag bits.
+  ASSERT_EQ(bytes[book + 8] & 3, 0);
+  const size_t entries = bytes[book + 5] | bytes[book + 6] << 8 | bytes[book + 7] << 16;
+  ASSERT_GT(entries, 2u);
+  for (size_t bit = 2; bit < 2 + 5 * entries; ++bit) bytes[book + 8 + bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
+  for (size_t at = 0; at + 27 <= bytes.size() && text.compare(at, 4, "OggS") == 0;) {
+    const size_t header = 27 + size_t{bytes[at + 26]};
+    size_t length = header;
+    for (size_t i = 27; i < header; ++i) length += bytes[at + i];
+    std::fill(bytes.begin() + static_cast<ptrdiff_t>(at + 22), bytes.begin() + static_cast<ptrdiff_t>(at + 26), 0);
+    uint32_t crc = 0;
+    for (size_t i = at; i < at + length; ++i) {
+      crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+      for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int k = 0; k < 4; ++k) bytes[at + 22 + static_cast<size_t>(k)] = static_cast<uint8_t>(crc >> (8 * k));
+    at += length;
+  }
+  putAsset("books.ogg", bytes);
+  open("books.ogg");
+  ASSERT_NE(d_.handle, 0) << "the headers still read";
+  auto buffer = Array<int8_t>::make(4096);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int reads = 0; reads < 4; ++reads) EXPECT_EQ(read(buffer.get(), 0, 4096), 0) << pass << " " << reads;
+    native_decoder_rewind(&d_);
+  }
+  EXPECT_EQ(d_.handle, 0);
+}
+
 TEST_F(DecoderTest, ReadsWholeFramesOfTheDecodedSamples) {
   sound::Decoded want = writeOgg("s.ogg", 2, 44100, 5000);
   open("s.ogg");
