@@ -29,6 +29,11 @@ void velmarch_ComplexEffect::read(kivo_Resource* reader) {
   const int32_t frames = reader->readInt();
   if (frames < 1) refuse(std::to_string(frames) + " frames in a loop");
   ArrayRef<velmarch_Shape__ref> members = readMembers<velmarch_Shape>(reader, "shape");
+  // Members are sprite and text shapes. An effect inside an effect could hold the outer one, and
+  // drawing would never end.
+  for (int32_t i = 0; i < members->length; ++i) {
+    if (dynamic_cast<velmarch_ComplexEffect*>((*members)[i].get())) refuse("shape " + std::to_string(i) + " is an effect");
+  }
   ArrayRef<velmarch_Animation__ref> moves = readMembers<velmarch_Animation>(reader, "animation");
   frameCount = frames;
   shapes = members;

@@ -15,7 +15,8 @@ class velmarch_ComplexEffect : public velmarch_Shape {
   static constexpr int32_t ENDLESS = 0x7FFFFFFF;
 
   // Loops, frames per loop, the member shapes, the animations; no shape record of its own. No
-  // frames, or a member that is not a shape or an animation, throws lang_IllegalArgumentException.
+  // frames, or a member that is not a sprite or text shape or an animation, throws
+  // lang_IllegalArgumentException.
   void read(kivo_Resource* reader) override;
   // Every member under parent x local, in order.
   void draw(const kivo_Transform2D* parent) override;

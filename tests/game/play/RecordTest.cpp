@@ -110,4 +110,22 @@ TEST_F(RecordTest, EveryClassReadsWhatTheManifestSays) {
   EXPECT_EQ(kv_cast<velmarch_SpriteShape>(kivo_Datum::get(0))->colour, static_cast<int32_t>(0x80FF4020));
 }
 
+// The compiler writes sprite and text shapes as an effect's members; a damaged table may name an
+// effect, and an effect that holds itself, or two that hold each other, would draw for ever
+// (until the stack runs out). Both tables are refused.
+TEST_F(RecordTest, AnEffectAmongAnEffectsShapesIsRefused) {
+  // Two effects of one loop of one frame: 0 holds 1, and 1 holds `second`, with no animations.
+  auto table = [](int8_t second) {
+    return Array<int8_t>::of({0, 2, 0, velmarch_ComplexEffect::CLASS_ID, 0, velmarch_ComplexEffect::CLASS_ID, 0, 0,
+                              0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0,
+                              0, 1, 0, 0, 0, 1, 0, 1, 0, second, 0, 0});
+  };
+  for (int8_t second : {0, 1}) {
+    kivo_Resource__ref r = new kivo_Resource();
+    ArrayRef<int8_t> bytes = table(second);
+    r->init(bytes.get(), 0, bytes->length);
+    KV_EXPECT_THROW(kivo_DatumManager::loadFrom(r.get(), "resources"), lang_IllegalArgumentException);
+  }
+}
+
 }  // namespace
