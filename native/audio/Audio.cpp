@@ -4,6 +4,7 @@
 #include "native/TextConversion.h"
 
 #define AL_ALEXT_PROTOTYPES
+#include <algorithm>
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -405,6 +406,7 @@ void native_decoder_open_path(native_DecoderFields* d, const char* path) {
     return;
   }
   d->lengthInSamples = static_cast<int32_t>(length);
+  d->position = 0;
   d->sampleRate = static_cast<int32_t>(ov_info(vf, 0)->rate);
   d->channels = channels;
   d->bytesPerFrame = channels * 2;
@@ -429,8 +431,9 @@ int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int3
                             int32_t count) {
   if (!d || d->handle == 0 || !buffer || !inRange(buffer, buffer->length, offset, count)) return 0;
   if (d->bytesPerFrame <= 0) return 0;
-  // Whole frames only: the library hands out whole frames, so it is never asked for less.
-  const int32_t want = count / d->bytesPerFrame * d->bytesPerFrame;
+  // Whole frames only: the library hands out whole frames, so it is never asked for less. Never
+  // past the length either: damaged page positions can make the audio run longer than it says.
+  const int32_t want = std::min(count / d->bytesPerFrame, d->lengthInSamples - d->position) * d->bytesPerFrame;
   char* at = reinterpret_cast<char*>(buffer->data + offset);
   int32_t done = 0;
   // A damaged stretch shows as a hole and the stream goes on after it; a run of holes is the end.
@@ -451,11 +454,12 @@ int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int3
     if (n == 0) break;
     done += static_cast<int32_t>(n);
   }
+  d->position += done / d->bytesPerFrame;
   return done;
 }
 
 void native_decoder_rewind(native_DecoderFields* d) {
-  if (d && d->handle != 0) ov_pcm_seek(stream(d), 0);
+  if (d && d->handle != 0 && ov_pcm_seek(stream(d), 0) == 0) d->position = 0;
 }
 
 void native_decoder_close(native_DecoderFields* d) {

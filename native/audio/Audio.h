@@ -26,6 +26,7 @@ struct native_DecoderFields {
   int32_t sampleRate = 0;
   int32_t lengthInSamples = 0;  // sample frames
   int32_t bytesPerFrame = 0;    // channels x 2
+  int32_t position = 0;         // sample frames handed out since the open or the last rewind
 };
 
 // The loopback mode's rendering: 1470 sample frames (1/30 s at 44100 Hz) per frame.

@@ -15,6 +15,24 @@
 
 namespace {
 
+// Every page of the stream sealed again with its checksum (CRC-32 04C11DB7, not reflected, over
+// the page with the checksum zero), after an edit inside it.
+void sealPages(std::vector<uint8_t>& bytes) {
+  for (size_t at = 0; at + 27 <= bytes.size() && std::memcmp(bytes.data() + at, "OggS", 4) == 0;) {
+    const size_t header = 27 + size_t{bytes[at + 26]};
+    size_t length = header;
+    for (size_t i = 27; i < header; ++i) length += bytes[at + i];
+    std::fill(bytes.begin() + static_cast<ptrdiff_t>(at + 22), bytes.begin() + static_cast<ptrdiff_t>(at + 26), 0);
+    uint32_t crc = 0;
+    for (size_t i = at; i < at + length; ++i) {
+      crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+      for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int k = 0; k < 4; ++k) bytes[at + 22 + static_cast<size_t>(k)] = static_cast<uint8_t>(crc >> (8 * k));
+    at += length;
+  }
+}
+
 class DecoderTest : public SoundAssetTest {
  protected:
   void TearDown() override {
@@ -133,19 +151,7 @@ TEST_F(DecoderTest, AStreamWhoseCodebooksDoNotBuildEndsAtTheFirstFailure) {
   const size_t entries = bytes[book + 5] | bytes[book + 6] << 8 | bytes[book + 7] << 16;
   ASSERT_GT(entries, 2u);
   for (size_t bit = 2; bit < 2 + 5 * entries; ++bit) bytes[book + 8 + bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
-  for (size_t at = 0; at + 27 <= bytes.size() && text.compare(at, 4, "OggS") == 0;) {
-    const size_t header = 27 + size_t{bytes[at + 26]};
-    size_t length = header;
-    for (size_t i = 27; i < header; ++i) length += bytes[at + i];
-    std::fill(bytes.begin() + static_cast<ptrdiff_t>(at + 22), bytes.begin() + static_cast<ptrdiff_t>(at + 26), 0);
-    uint32_t crc = 0;
-    for (size_t i = at; i < at + length; ++i) {
-      crc ^= static_cast<uint32_t>(bytes[i]) << 24;
-      for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-    }
-    for (int k = 0; k < 4; ++k) bytes[at + 22 + static_cast<size_t>(k)] = static_cast<uint8_t>(crc >> (8 * k));
-    at += length;
-  }
+  sealPages(bytes);
   putAsset("books.ogg", bytes);
   open("books.ogg");
   ASSERT_NE(d_.handle, 0) << "the headers still read";
@@ -155,6 +161,38 @@ TEST_F(DecoderTest, AStreamWhoseCodebooksDoNotBuildEndsAtTheFirstFailure) {
     native_decoder_rewind(&d_);
   }
   EXPECT_EQ(d_.handle, 0);
+}
+
+// The last page's position lowered (and the page sealed again): the stream says it is shorter
+// than its audio, and no read, before or after a rewind, hands out more than it says.
+TEST_F(DecoderTest, NoReadGoesPastTheLength) {
+  sound::EncodeOptions o;
+  o.channels = 2;
+  o.sampleRate = 22050;
+  std::vector<uint8_t> bytes = sound::encodeOggVorbis(tone(2, 22050, 22050, 440), o);
+  size_t last = 0;
+  for (size_t at = 0; at + 27 <= bytes.size();) {
+    last = at;
+    const size_t header = 27 + size_t{bytes[at + 26]};
+    size_t length = header;
+    for (size_t i = 27; i < header; ++i) length += bytes[at + i];
+    at += length;
+  }
+  const uint64_t position = 4000;
+  for (int k = 0; k < 8; ++k) bytes[last + 6 + static_cast<size_t>(k)] = static_cast<uint8_t>(position >> (8 * k));
+  sealPages(bytes);
+  putAsset("short.ogg", bytes);
+  open("short.ogg");
+  ASSERT_NE(d_.handle, 0);
+  ASSERT_GT(d_.lengthInSamples, 0);
+  ASSERT_LT(d_.lengthInSamples, 22050);
+  auto buffer = Array<int8_t>::make(4096);
+  for (int pass = 0; pass < 2; ++pass) {
+    int32_t total = 0;
+    for (int32_t n, reads = 0; reads < 1000 && (n = read(buffer.get(), 0, 4096)) > 0; ++reads) total += n;
+    EXPECT_EQ(total, d_.lengthInSamples * 4) << pass;
+    native_decoder_rewind(&d_);
+  }
 }
 
 TEST_F(DecoderTest, ReadsWholeFramesOfTheDecodedSamples) {
