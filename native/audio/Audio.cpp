@@ -459,7 +459,13 @@ int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int3
 }
 
 void native_decoder_rewind(native_DecoderFields* d) {
-  if (d && d->handle != 0 && ov_pcm_seek(stream(d), 0) == 0) d->position = 0;
+  if (!d || d->handle == 0) return;
+  // A failed seek is as final as a failed read (the seek builds the codebooks too).
+  if (ov_pcm_seek(stream(d), 0) == 0) {
+    d->position = 0;
+  } else {
+    native_decoder_close(d);
+  }
 }
 
 void native_decoder_close(native_DecoderFields* d) {

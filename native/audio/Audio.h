@@ -92,10 +92,12 @@ void native_decoder_open_path(native_DecoderFields* d, const char* path);
 // length, more than two channels, too long), or "" when it opens; reports nothing.
 std::string native_decoder_problem(const char* path);
 // Decodes whole sample frames into buffer[offset..offset+count); returns the bytes written, 0 at
-// the end of the stream, when closed or when the range is not inside the buffer. A damaged
-// stretch is skipped, and the file named on standard error once.
+// the end of the stream (never past its length), when closed or when the range is not inside the
+// buffer. A damaged stretch is skipped, and the file named on standard error once; a stream that
+// fails to decode is closed.
 int32_t native_decoder_read(native_DecoderFields* d, Array<int8_t>* buffer, int32_t offset,
                             int32_t count);
+// Back to the start; a stream that cannot go back is closed.
 void native_decoder_rewind(native_DecoderFields* d);
 // Safe on a closed decoder.
 void native_decoder_close(native_DecoderFields* d);

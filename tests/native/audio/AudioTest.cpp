@@ -135,9 +135,9 @@ TEST_F(DecoderTest, DamagedFilesOpenOrAreNamedOnce) {
 }
 
 // The setup header's first codebook made unbuildable (every one of its codes one bit long) with
-// each page sealed again: the headers read and the stream opens, the first read fails, and the
-// library would build the codebooks again on the next read and decode with the ones it left
-// empty, dividing by zero. The stream ends at the failure instead, whatever is asked next.
+// each page sealed again: the headers read and the stream opens, the first read or rewind fails,
+// and the library would build the codebooks again on the next one and decode with the ones it
+// left empty, dividing by zero. The stream ends at the failure instead, whatever is asked next.
 TEST_F(DecoderTest, AStreamWhoseCodebooksDoNotBuildEndsAtTheFirstFailure) {
   sound::EncodeOptions o;
   o.channels = 2;
@@ -153,14 +153,18 @@ TEST_F(DecoderTest, AStreamWhoseCodebooksDoNotBuildEndsAtTheFirstFailure) {
   for (size_t bit = 2; bit < 2 + 5 * entries; ++bit) bytes[book + 8 + bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
   sealPages(bytes);
   putAsset("books.ogg", bytes);
-  open("books.ogg");
-  ASSERT_NE(d_.handle, 0) << "the headers still read";
   auto buffer = Array<int8_t>::make(4096);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int reads = 0; reads < 4; ++reads) EXPECT_EQ(read(buffer.get(), 0, 4096), 0) << pass << " " << reads;
-    native_decoder_rewind(&d_);
+  // The first failure comes from a read, or from a rewind before any read.
+  for (bool rewindFirst : {false, true}) {
+    open("books.ogg");
+    ASSERT_NE(d_.handle, 0) << "the headers still read";
+    if (rewindFirst) native_decoder_rewind(&d_);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int reads = 0; reads < 4; ++reads) EXPECT_EQ(read(buffer.get(), 0, 4096), 0) << rewindFirst << pass << reads;
+      native_decoder_rewind(&d_);
+    }
+    EXPECT_EQ(d_.handle, 0);
   }
-  EXPECT_EQ(d_.handle, 0);
 }
 
 // The last page's position lowered (and the page sealed again): the stream says it is shorter
