@@ -9,6 +9,7 @@ shift 4
 mkdir -p "$work" "$work.found"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/fuzz/ubsan.supp"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
   -artifact_prefix="$work.found/" "$work" "$@" >"$log" 2>&1
 status=$?
