@@ -22,7 +22,7 @@
 #include "framework/core/Platform.h"
 #include "framework/core/Resource.h"
 #include "game/app/Main.h"
-#include "main/Assets.h"
+#include "framework/assets/Assets.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "fuzz/Scratch.h"
 #include "framework/core/Platform.h"
-#include "main/PlatformInit.h"
 #include "native/DeviceIdentity.h"
 #include "native/Settings.h"
 #include "native/platform/State.h"
@@ -51,16 +51,24 @@ void script(const uint8_t* bytes, size_t n) {
   unsetenv("KV_SCRIPT");
 }
 
+// The identity as the start-up resolves and stores it (main's platform set-up does the same).
+std::pair<std::string, int64_t> identity() {
+  kv_settings stored = kv_settings::load();
+  const std::string id = kv_resolve_device_id(stored, "");
+  const int64_t installed = kv_resolve_install_time(stored);
+  stored.set("udid", id);
+  stored.set("installTime", std::to_string(installed));
+  stored.save();
+  return {id, installed};
+}
+
 void settings(const uint8_t* bytes, size_t n) {
   write(kv_settings::path(), bytes, n);
-  kivo_Platform::deviceText = nullptr;
-  kv_platform_init_identity();
-  const std::string id = kivo_Platform::deviceID->toUtf8();
-  const int64_t installed = kivo_Platform::installTime;
+  const auto [id, installed] = identity();
   check(kv_is_device_id(id) && installed > 0);
   // Stored, both are kept from now on.
-  kv_platform_init_identity();
-  check(kivo_Platform::deviceID->toUtf8() == id && kivo_Platform::installTime == installed);
+  check(identity() == std::make_pair(id, installed));
+  kivo_Platform::deviceID = lang_String::fromLatin1(id);
   try {
     social_SocialService::configure(kv_settings::load());
     social_SecurityUtils::buildSigner();
