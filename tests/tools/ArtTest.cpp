@@ -258,6 +258,17 @@ TEST_F(ArtBuildTest, BuildsEveryFile) {
   EXPECT_NE(out.manifest.find("\xD0\x96"), std::string::npos);
 }
 
+// A font manager's bundle that is not a mapping is the compiler's to refuse; the art's check of
+// the bundles passes over it instead of ending the tool.
+TEST_F(ArtBuildTest, ABundleThatIsNotAMappingIsPassedOver) {
+  put("art/fonts.yaml", FONTS);
+  put("art/atlases.yaml", "sprites:\n  - {name: dot, size: [4, 4], color: '#FF0000'}\n");
+  put("datums/fonts.yaml", "m: {class: FontManager, bundles: [languages, 3, [1], {fonts: {1: 0}}]}\n");
+  ArtOutput out;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(build(out, errors)) << (errors.empty() ? "" : errors.front());
+}
+
 TEST_F(ArtBuildTest, ReportsFaultsAndWritesNothing) {
   struct {
     const char* file;

@@ -672,7 +672,8 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
   for (const contentc::SourceObject& o : content.objects) {
     if (o.className != "FontManager" || !o.node["bundles"] || !o.node["bundles"].IsSequence()) continue;
     for (const YAML::Node& b : o.node["bundles"]) {
-      if (!b["fonts"] || !b["fonts"].IsMap()) continue;
+      // A bundle that is not a mapping is the compiler's to report; a subscript would throw here.
+      if (!b.IsMap() || !b["fonts"] || !b["fonts"].IsMap()) continue;
       // The screens ask for ids 0..9 and draw with what they get.
       std::set<int64_t> ids;
       for (const auto& kv : b["fonts"]) {
