@@ -10,7 +10,9 @@ mkdir -p "$work" "$work.found"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/fuzz/ubsan.supp"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
-"$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+# -close_fd_mask=2: the program's own messages (one per damaged input) stay out of the log;
+# libFuzzer's and the sanitizers' reports still reach it.
+"$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 -close_fd_mask=2 \
   -artifact_prefix="$work.found/" "$work" "$@" >"$log" 2>&1
 status=$?
 if [ $status -ne 0 ] || grep -qE 'runtime error:|(ERROR|WARNING|SUMMARY): [A-Za-z]*Sanitizer' "$log"; then
