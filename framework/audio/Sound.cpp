@@ -20,6 +20,7 @@ kivo_SoundMusic__ref kivo_Sound::currentMusic;
 int32_t kivo_Sound::buffersQueued = 0;
 bool kivo_Sound::streamEnded = false;
 bool kivo_Sound::readSinceRewind = false;
+bool kivo_Sound::startPending = false;
 
 void kivo_Sound::initEngine() {
   effectsGain = 1.0f;
@@ -62,6 +63,7 @@ void kivo_Sound::releaseEngine() {
   buffersQueued = 0;
   streamEnded = false;
   readSinceRewind = false;
+  startPending = false;
   kivo_SoundDecoder::releaseShared();
   kivo_Platform::volumeSetters[0] = nullptr;
   kivo_Platform::volumeSetters[1] = nullptr;

@@ -49,6 +49,7 @@ class kivo_Sound : public kivo_EventSource {
   static int32_t buffersQueued;  // the next buffer to fill is musicBuffers[buffersQueued mod 4]
   static bool streamEnded;       // the current music's end was read (not looping): it drains
   static bool readSinceRewind;   // samples were read since the stream was opened or rewound
+  static bool startPending;      // the current music is open; the next step queues and plays it
 
   // Both gains 1.0, then the music side, then the effect side; installs the platform's volume
   // setters. Run by the native audio layer once the context is current (or found missing).

@@ -16,9 +16,10 @@ void kivo_Sound::fillMusicBuffer(int32_t index, int32_t bytes) {
                         streamBytes.get(), bytes, musicDecoder->getSampleRate());
 }
 
-// The first chunk plays at once; the other three follow one a frame, each well before the
-// ones queued ahead of it have played (a chunk lasts longer than several frames), so a start
-// costs one chunk's decoding in a frame, not four.
+// A start only opens the decoder (reading the stream's headers is a step's worth of work); the
+// next step decodes the first chunk and plays it, and the other three follow one a frame, each
+// well before the ones queued ahead of it have played (a chunk lasts longer than several
+// frames). So no step carries the open and a decode together, nor more than one chunk.
 void kivo_Sound::playMusic(kivo_SoundMusic* music) {
   if (!musicBuffers || !music || music == currentMusic.get()) return;
   if (currentMusic) stopMusic(currentMusic.get());
@@ -27,9 +28,8 @@ void kivo_Sound::playMusic(kivo_SoundMusic* music) {
   buffersQueued = 0;
   streamEnded = false;
   readSinceRewind = false;
-  queueNextChunk();
+  startPending = true;
   native_al_source_f(musicSource, AL_GAIN, musicGain);
-  native_al_source_play(musicSource);
 }
 
 bool kivo_Sound::queueNextChunk() {
@@ -60,10 +60,17 @@ void kivo_Sound::stopMusic(kivo_SoundMusic* music) {
   native_al_source_i(musicSource, AL_BUFFER, 0);
   musicDecoder->close();
   currentMusic = nullptr;
+  startPending = false;
 }
 
 void kivo_Sound::updateMusic() {
   if (!currentMusic) return;
+  if (startPending) {
+    startPending = false;
+    if (queueNextChunk()) native_al_source_play(musicSource);
+    // Nothing queued (nothing to play, or no sound device): the music ends below, in this step.
+    if (native_al_get_source_i(musicSource, AL_BUFFERS_QUEUED) > 0) return;
+  }
   const int32_t queued = native_al_get_source_i(musicSource, AL_BUFFERS_QUEUED);
   if (queued == 0) {
     kivo_SoundMusic__ref ended = currentMusic;

@@ -137,14 +137,15 @@ TEST_F(MusicTest, PausedIsSilentAndResumeContinues) {
   EXPECT_EQ(firstMismatch(heard, 0, heard.size(), want), -1);
 }
 
-// A start decodes one chunk; the queue fills one chunk a frame, and the sound runs on without
-// a gap meanwhile.
+// A start opens the stream and decodes nothing; the next step decodes the first chunk and plays
+// it, the queue fills one chunk a frame, and the sound runs on without a gap meanwhile.
 TEST_F(MusicTest, TheQueueFillsOneChunkAFrame) {
   std::vector<int16_t> want = asset("m.ogg", 10 * CHUNK_FRAMES);
   kivo_SoundMusic__ref m = music("m.ogg");
   m->play();
-  EXPECT_EQ(native_al_get_source_i(kivo_Sound::musicSource, AL_BUFFERS_QUEUED), 1);
-  for (int32_t expected : {2, 3, 4, 4, 4}) {
+  EXPECT_EQ(native_al_get_source_i(kivo_Sound::musicSource, AL_BUFFERS_QUEUED), 0);
+  EXPECT_EQ(kivo_Sound::buffersQueued, 0);
+  for (int32_t expected : {1, 2, 3, 4, 4, 4}) {
     frame();
     EXPECT_EQ(native_al_get_source_i(kivo_Sound::musicSource, AL_BUFFERS_QUEUED), expected);
   }
@@ -155,7 +156,7 @@ TEST_F(MusicTest, AnUnderrunIsRefilledAndRestarted) {
   std::vector<int16_t> want = asset("m.ogg", 10 * CHUNK_FRAMES);
   kivo_SoundMusic__ref m = music("m.ogg");
   m->play();
-  frames(3);  // four chunks queued
+  frames(4);  // four chunks queued
   const size_t before = heard.size();
   // Frames are dropped: the queued chunks play out with no step in between.
   const int dry = (4 * CHUNK_FRAMES) / NATIVE_AL_FRAME_SAMPLES + 1;
