@@ -16,6 +16,7 @@
 #include "framework/core/Platform.h"
 #include "framework/core/Thread.h"
 #include "main/EntryPoint.h"
+#include "native/gl/Graphics.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void clearRect(int32_t x, int32_t y, int32_t w, int32_t h, float r, float g, flo
   const int32_t sx = (x * kivo_Application::canvasScaleRcpX) >> 16, sw = (w * kivo_Application::canvasScaleRcpX) >> 16;
   const int32_t sy = (y * kivo_Application::canvasScaleRcpY) >> 16, sh = (h * kivo_Application::canvasScaleRcpY) >> 16;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(sx, kivo_Platform::screenHeight - sy - sh, sw, sh);
+  native_gl_scissor(sx, kivo_Platform::screenHeight - sy - sh, sw, sh);
   glClearColor(r, g, b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);

@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include "native/platform/host.h"
 #include "runtime/IndexOutOfBoundsException.h"
 
 namespace {
@@ -208,7 +209,10 @@ void native_gl_disable(int32_t capability) {
 
 void native_gl_scissor(int32_t x, int32_t y, int32_t width, int32_t height) {
   record("glScissor", x, y, width, height);
-  glScissor(x, y, width, height);
+  // The box is in the display's pixels; the window may show the display scaled.
+  int box[4] = {x, y, width, height};
+  kvplat_to_surface(box);
+  glScissor(box[0], box[1], box[2], box[3]);
 }
 
 void native_gl_blend_func(int32_t source, int32_t destination) {

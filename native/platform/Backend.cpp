@@ -37,7 +37,17 @@ void backendPresent() {
   if (b && b->present) b->present();
 }
 
+void backendBeginFrame() {
+  const kvplat_backend* b = current;
+  if (b && b->beginFrame) b->beginFrame();
+}
+
 }  // namespace kvplat
+
+void kvplat_to_surface(int rect[4]) {
+  const kvplat_backend* b = current;
+  if (b && b->toSurface) b->toSurface(rect);
+}
 
 int kvplat_window_rotation() {
   const kvplat_backend* b = current;

@@ -208,6 +208,7 @@ int bps_get_event(bps_event_t** event, int timeout_ms) {
     inFrame = true;
     // Tests that drive the window from outside count frames on the trace.
     if (kvplat_setting("KV_TRACE_FRAMES") == "1") kvplat_trace("frame", "");
+    kvplat::backendBeginFrame();
     return BPS_SUCCESS;
   }
   // Wait until an event exists. Script lines come at once: frames do not advance while waiting.

@@ -37,10 +37,15 @@ void captureClear() {
   lastCapturedFrame = -1;
 }
 
+bool captureDue(int64_t frame) {
+  return frame >= 0 && frame != lastCapturedFrame && (requests.count(frame) > 0 || listedFrame(frame));
+}
+
 }  // namespace kvplat
 
-void kvplat_before_swap() {
-  kvplat::backendPresent();
+namespace {
+
+void captureDueFiles() {
   const int64_t frame = kvplat_frame();
   if (frame < 0 || frame == lastCapturedFrame) return;
   std::vector<std::string> files;
@@ -58,4 +63,12 @@ void kvplat_before_swap() {
     kvplat_trace(ok ? "capture" : "capture-failed", f);
     if (!ok) std::fprintf(stderr, "kv capture: cannot write %s\n", f.c_str());
   }
+}
+
+}  // namespace
+
+// The capture reads the frame as drawn, before the backend finishes it in the window.
+void kvplat_before_swap() {
+  captureDueFiles();
+  kvplat::backendPresent();
 }

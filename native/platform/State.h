@@ -57,6 +57,8 @@ void scriptClear();
 // Captures requested by the script for a frame (HostCapture.cpp).
 void captureRequest(int64_t frame, const std::string& file);
 void captureClear();
+// Whether the frame has a capture due (the script's or KV_CAPTURE_AT's), not yet taken.
+bool captureDue(int64_t frame);
 
 // Virtual clock adjustments (HostClock.cpp).
 void clockAdvance(int64_t ms);
@@ -78,6 +80,7 @@ int backendEventFd();
 void backendPump();
 bool backendCapture(const std::string& path);
 void backendPresent();
+void backendBeginFrame();
 
 // The orientation check's answer, to decide whether the script sends the orientation event.
 void noteOrientationAnswer(bool willRotate);

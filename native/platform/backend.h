@@ -29,9 +29,16 @@ struct kvplat_backend {
   // Writes the back buffer's viewport as an RGB PNG (rows top first) just before the swap;
   // false on failure.
   bool (*capture)(const std::string& path);
-  // Just before each swap: shows the back buffer where the swap alone would not (a window
-  // scaled down to fit the screen); may be null.
+  // Just before each swap, after any capture: finishes the frame in the window (the black bars
+  // around a picture fitted into a window of another shape; a frame drawn at full size for a
+  // capture, shown at the window's size); may be null.
   void (*present)();
+  // As each frame begins (the frame number is known, and the captures due in it): where it is
+  // drawn, the viewport fitting the display into the window; may be null.
+  void (*beginFrame)();
+  // A rectangle of the display's pixels (x, y from the bottom, width, height) to the pixels of
+  // the surface the frame is drawn on, in place (for scissor boxes); null when they are the same.
+  void (*toSurface)(int rect[4]);
 };
 
 // Null (the start, and after the backend's context is gone): no window, no window events.

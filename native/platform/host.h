@@ -39,6 +39,10 @@ bool kvplat_fault(const char* name);
 int64_t kvplat_frame();
 // Called just before the buffer swap: captures the frame when one is due (through the backend).
 void kvplat_before_swap();
+// A rectangle of the display's pixels (x, y from the bottom, width, height) to the pixels of the
+// surface the frame is drawn on, in place: a scissor box for a window that shows the display
+// scaled or with bars. Unchanged off screen and in a window of the display's size.
+void kvplat_to_surface(int rect[4]);
 
 // The pause the program is in, as the layer saw it (for the trace and the -1 wait).
 void kvplat_note_paused(bool paused);

@@ -1,11 +1,17 @@
-// The screen library over Xlib: one window of the emulated display's size, always portrait and
-// never resized after start-up. On a screen too small for it the window is scaled down, keeping
-// its shape: EGL then draws into a pbuffer of the full size, each frame is shown scaled in the
-// window, and pointer positions are scaled back, so the program sees the display it asked for. Without an X server (or with KV_HEADLESS=1) there is no window and
-// EGL draws into a pbuffer of the same size. X input becomes screen and navigator events:
+// The screen library over Xlib: one window of the emulated display's size, always portrait. On a
+// screen too small for it the window is made smaller, keeping its shape; a window whose size
+// changes later (resized, or forced by a window manager) keeps showing the whole display, fitted
+// inside with black bars. Either way EGL draws into the window itself: the viewport maps the
+// display's picture onto the part of the window it fits (the program's projection is unchanged),
+// scissor boxes follow, and pointer positions are mapped back, so the program sees the display it
+// asked for. A frame due for a capture in such a window is drawn at full size off screen,
+// captured, then drawn into the window by the GPU. Without an X server (or with KV_HEADLESS=1)
+// there is no window and EGL draws into a pbuffer of the display's size. X input becomes screen
+// and navigator events:
 //   left button = touch contact 0, right button = contact 1, keys = keyboard events,
 //   F1 = the menu gesture (swipe down), F2 = back, window close = exit,
-//   unmapping / mapping the window = inactive / active.
+//   unmapping / mapping the window = inactive / active, the window destroyed or the connection
+//   to the server lost = exit.
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -30,6 +36,7 @@
 #include "native/platform/host.h"
 #include "native/platform/navigator.h"
 #include "native/platform/screen.h"
+#include "native/platform/x11/X11Frame.h"
 #include "native/platform/x11/x11.h"
 
 struct kv_screen_display {
@@ -45,6 +52,8 @@ struct kv_screen_context {
   bool eventsRequested = false;
   kv_screen_display display;
   kv_screen_window* window = nullptr;
+  bool connectionLost = false;  // the server closed the connection: no X call is made again
+  bool exitSent = false;
 };
 
 struct kv_screen_window {
@@ -55,18 +64,24 @@ struct kv_screen_window {
   int swapInterval = 1;
   int rotation = 0;
   int buffer[2] = {0, 0};
-  int shown[2] = {0, 0};  // the window's size on the screen; smaller than buffer when scaled
+  int shown[2] = {0, 0};    // the window's size on the screen, as last configured
+  int picture[4] = {0, 0, 0, 0};  // where the buffer is shown in it: x, y (from the top), w, h
   bool mapped = false;
   bool everMapped = false;
+  bool destroyed = false;   // by another client: the id names nothing any more
+  bool offscreen = false;   // this frame is drawn into the full-size target (for a capture)
   std::set<unsigned long> keysDown;
 };
 
 namespace {
 
 kv_screen_context* context = nullptr;
+Display* lostConnection = nullptr;  // a connection the server closed, never closed here
 
-// Xlib's default handler ends the process on any protocol error; report it and go on.
+// Xlib's default handler ends the process on any protocol error; report it and go on. Requests
+// that still name a window destroyed from outside (drawing that was under way) fail quietly.
 int onXError(Display* x, XErrorEvent* e) {
+  if (context && context->window && context->window->destroyed && e->resourceid == context->window->xid) return 0;
   char text[128];
   XGetErrorText(x, e->error_code, text, sizeof text);
   std::fprintf(stderr, "X error: %s (request %d)\n", text, e->request_code);
@@ -101,20 +116,57 @@ void fitToScreen(const kv_screen_context* c, const int buffer[2], int shown[2]) 
   shown[1] = std::max(1, static_cast<int>(buffer[1] * scale));
 }
 
-bool scaled(const kv_screen_window* w) { return w->shown[0] != w->buffer[0] || w->shown[1] != w->buffer[1]; }
-
-// Whether the portrait buffer of this display needs a scaled window (decided before EGL chooses
-// its surface type, which the window's creation comes after).
-bool displayNeedsScaling(const kv_screen_context* c) {
-  const int portrait[2] = {std::min(c->display.size[0], c->display.size[1]), std::max(c->display.size[0], c->display.size[1])};
-  int shown[2];
+// The portrait buffer of this display and the window it gets on this screen.
+void portraitWindow(const kv_screen_context* c, int portrait[2], int shown[2]) {
+  portrait[0] = std::min(c->display.size[0], c->display.size[1]);
+  portrait[1] = std::max(c->display.size[0], c->display.size[1]);
   fitToScreen(c, portrait, shown);
-  return shown[0] != portrait[0] || shown[1] != portrait[1];
 }
 
-// A window position to the buffer's pixel.
-int toBuffer(int v, int shown, int buffer) {
-  return shown == buffer || shown <= 0 ? v : static_cast<int>(static_cast<long long>(v) * buffer / shown);
+// The largest picture of the buffer's shape inside a window of `size`, centred; a side within a
+// pixel of the window's takes all of it (a window made for the buffer shows no bar).
+void fitPicture(const int buffer[2], const int size[2], int picture[4]) {
+  const long long bw = std::max(buffer[0], 1), bh = std::max(buffer[1], 1);
+  const long long ww = std::max(size[0], 1), wh = std::max(size[1], 1);
+  long long w = ww, h = wh;
+  if (ww * bh > wh * bw) {
+    w = (wh * bw + bh / 2) / bh;  // bars left and right
+  } else {
+    h = (ww * bh + bw / 2) / bw;  // bars above and below
+  }
+  if (ww - w <= 1) w = ww;
+  if (wh - h <= 1) h = wh;
+  picture[0] = static_cast<int>((ww - w) / 2);
+  picture[1] = static_cast<int>((wh - h) / 2);
+  picture[2] = static_cast<int>(std::max(1LL, w));
+  picture[3] = static_cast<int>(std::max(1LL, h));
+}
+
+void setShown(kv_screen_window* w, int width, int height) {
+  w->shown[0] = width;
+  w->shown[1] = height;
+  fitPicture(w->buffer, w->shown, w->picture);
+}
+
+// The window shows the buffer pixel for pixel.
+bool whole(const kv_screen_window* w) {
+  return w->picture[0] == 0 && w->picture[1] == 0 && w->picture[2] == w->buffer[0] && w->picture[3] == w->buffer[1] &&
+         w->shown[0] == w->buffer[0] && w->shown[1] == w->buffer[1];
+}
+
+// The picture's rectangle in GL pixels (rows from the bottom of the window).
+void pictureInGl(const kv_screen_window* w, int out[4]) {
+  out[0] = w->picture[0];
+  out[1] = w->shown[1] - w->picture[1] - w->picture[3];
+  out[2] = w->picture[2];
+  out[3] = w->picture[3];
+}
+
+// A window position to the buffer's pixel: through the picture, clamped to the buffer.
+int toBuffer(int v, int offset, int shown, int buffer) {
+  const long long at = static_cast<long long>(v - offset) * buffer;
+  const long long b = shown <= 0 || shown == buffer ? v - offset : (at < 0 ? 0 : at / shown);
+  return clampTo(static_cast<int>(std::min<long long>(b, buffer)), 0, std::max(buffer, 1) - 1);
 }
 
 void waitForMap(kv_screen_window* w) {
@@ -154,21 +206,21 @@ void pushKey(kv_screen_window* w, XKeyEvent& k, bool press) {
 
 void translate(kv_screen_window* w, XEvent& e) {
   const bool input = w->ctx->eventsRequested && kvplat_setting("KV_INPUT") != "script";
-  const int bw = std::max(w->buffer[0], 1), bh = std::max(w->buffer[1], 1);
+  const int* p = w->picture;
   switch (e.type) {
     case ButtonPress:
     case ButtonRelease: {
       if (!input || (e.xbutton.button != Button1 && e.xbutton.button != Button3)) return;
       const int id = e.xbutton.button == Button1 ? 0 : 1;
       kvplat::push(kvplat::touchEvent(e.type == ButtonPress ? SCREEN_EVENT_MTOUCH_TOUCH : SCREEN_EVENT_MTOUCH_RELEASE, id,
-                                      clampTo(toBuffer(e.xbutton.x, w->shown[0], bw), 0, bw - 1),
-                                      clampTo(toBuffer(e.xbutton.y, w->shown[1], bh), 0, bh - 1)));
+                                      toBuffer(e.xbutton.x, p[0], p[2], w->buffer[0]),
+                                      toBuffer(e.xbutton.y, p[1], p[3], w->buffer[1])));
       return;
     }
     case MotionNotify: {
       if (!input) return;
-      const int x = clampTo(toBuffer(e.xmotion.x, w->shown[0], bw), 0, bw - 1);
-      const int y = clampTo(toBuffer(e.xmotion.y, w->shown[1], bh), 0, bh - 1);
+      const int x = toBuffer(e.xmotion.x, p[0], p[2], w->buffer[0]);
+      const int y = toBuffer(e.xmotion.y, p[1], p[3], w->buffer[1]);
       if (e.xmotion.state & Button1Mask) kvplat::push(kvplat::touchEvent(SCREEN_EVENT_MTOUCH_MOVE, 0, x, y));
       if (e.xmotion.state & Button3Mask) kvplat::push(kvplat::touchEvent(SCREEN_EVENT_MTOUCH_MOVE, 1, x, y));
       return;
@@ -196,6 +248,19 @@ void translate(kv_screen_window* w, XEvent& e) {
         if (again) kvplat::push(kvplat::navigatorEvent(NAVIGATOR_WINDOW_ACTIVE));
       }
       return;
+    case ConfigureNotify:
+      if (e.xconfigure.window == w->xid && (e.xconfigure.width != w->shown[0] || e.xconfigure.height != w->shown[1])) {
+        setShown(w, e.xconfigure.width, e.xconfigure.height);
+      }
+      return;
+    case DestroyNotify:
+      // Losing the window is an exit, as closing it is (the program saves on the way out).
+      if (e.xdestroywindow.window == w->xid && !w->destroyed) {
+        w->destroyed = true;
+        w->mapped = false;
+        kvplat::push(kvplat::navigatorEvent(NAVIGATOR_EXIT));
+      }
+      return;
     default:
       return;
   }
@@ -215,54 +280,126 @@ int translateKeysym(unsigned long keysym) {
 
 namespace {
 
-int xConnectionFd() { return context && context->x ? ConnectionNumber(context->x) : -1; }
+int xConnectionFd() {
+  return context && context->x && !context->connectionLost ? ConnectionNumber(context->x) : -1;
+}
 
 void xPump() {
   if (!context || !context->x) return;
   Display* x = context->x;
-  while (XPending(x) > 0) {
+  while (!context->connectionLost && XPending(x) > 0) {
     XEvent e;
     XNextEvent(x, &e);
     if (context->window) translate(context->window, e);
+  }
+  // The server is gone (or closed the connection): the program exits as when the window closes.
+  if (context->connectionLost && !context->exitSent) {
+    context->exitSent = true;
+    if (context->window) context->window->mapped = false;
+    kvplat::push(kvplat::navigatorEvent(NAVIGATOR_EXIT));
   }
 }
 
 int windowRotation() { return context && context->window ? context->window->rotation : 0; }
 
-// A scaled window: the frame in the pbuffer, read back and drawn into the window at its size.
-void presentScaled() {
-  kv_screen_window* w = context && context->x ? context->window : nullptr;
-  if (!w || !w->xid || !scaled(w) || !w->mapped) return;
-  Display* x = context->x;
-  const int bw = w->buffer[0], bh = w->buffer[1], ww = w->shown[0], wh = w->shown[1];
-  std::vector<unsigned char> rgba(static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  const int screen = DefaultScreen(x);
-  auto* data = static_cast<char*>(std::malloc(static_cast<size_t>(ww) * static_cast<size_t>(wh) * 4));
-  if (!data) return;
-  XImage* image = XCreateImage(x, DefaultVisual(x, screen), static_cast<unsigned>(DefaultDepth(x, screen)), ZPixmap,
-                               0, data, static_cast<unsigned>(ww), static_cast<unsigned>(wh), 32, 0);
-  if (!image) {
-    std::free(data);
-    return;
-  }
-  // Each window pixel takes the buffer pixel at its centre; GL rows go bottom up.
-  for (int y = 0; y < wh; ++y) {
-    const int sy = bh - 1 - std::min(bh - 1, static_cast<int>((2LL * y + 1) * bh / (2LL * wh)));
-    const unsigned char* row = &rgba[static_cast<size_t>(sy) * static_cast<size_t>(bw) * 4];
-    for (int xx = 0; xx < ww; ++xx) {
-      const unsigned char* p = row + 4 * std::min(bw - 1, static_cast<int>((2LL * xx + 1) * bw / (2LL * ww)));
-      XPutPixel(image, xx, y, (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) | p[2]);
-    }
-  }
-  XPutImage(x, w->xid, DefaultGC(x, screen), image, 0, 0, 0, 0, static_cast<unsigned>(ww), static_cast<unsigned>(wh));
-  XDestroyImage(image);
-  XFlush(x);
+// The window being drawn into this frame, or null (off screen, or no window any more).
+kv_screen_window* drawnWindow() {
+  kv_screen_window* w = context && context->x && !context->connectionLost ? context->window : nullptr;
+  return w && w->xid && !w->destroyed && eglGetCurrentContext() != EGL_NO_CONTEXT ? w : nullptr;
 }
 
-constexpr kvplat_backend X11_BACKEND = {&xConnectionFd, &xPump, &windowRotation, &kvplat_capture_viewport_png,
-                                        &presentScaled};
+void remapScissor();
+
+// Where this frame is drawn: the window, its viewport on the picture; for a capture in a window
+// that does not show the buffer pixel for pixel, the full-size target.
+void beginFrame() {
+  kv_screen_window* w = drawnWindow();
+  if (!w) return;
+  w->offscreen = !whole(w) && kvplat::captureDue(kvplat_frame()) && kvplat_x11::bindFullSizeTarget(w->buffer[0], w->buffer[1]);
+  if (w->offscreen) {
+    glViewport(0, 0, w->buffer[0], w->buffer[1]);
+  } else {
+    kvplat_x11::bindWindow();
+    int gl[4];
+    pictureInGl(w, gl);
+    glViewport(gl[0], gl[1], gl[2], gl[3]);
+  }
+  remapScissor();
+}
+
+// The last scissor box asked for (in the buffer's pixels) and the one GL holds for it.
+struct ScissorBox {
+  bool known = false;
+  int asked[4] = {0, 0, 0, 0};
+  int applied[4] = {0, 0, 0, 0};
+};
+ScissorBox scissor;
+
+// A scissor box of the buffer to the pixels of this frame's surface: the window's, as the
+// viewport maps the picture, or the full-size target's (the same as the buffer's).
+void mapBox(int rect[4]) {
+  const kv_screen_window* w = drawnWindow();
+  if (!w || w->offscreen || whole(w)) return;
+  int gl[4];
+  pictureInGl(w, gl);
+  const long long bw = std::max(w->buffer[0], 1), bh = std::max(w->buffer[1], 1);
+  const int x0 = gl[0] + static_cast<int>(rect[0] * static_cast<long long>(gl[2]) / bw);
+  const int x1 = gl[0] + static_cast<int>((static_cast<long long>(rect[0]) + rect[2]) * gl[2] / bw);
+  const int y0 = gl[1] + static_cast<int>(rect[1] * static_cast<long long>(gl[3]) / bh);
+  const int y1 = gl[1] + static_cast<int>((static_cast<long long>(rect[1]) + rect[3]) * gl[3] / bh);
+  rect[0] = x0;
+  rect[1] = y0;
+  rect[2] = std::max(0, x1 - x0);
+  rect[3] = std::max(0, y1 - y0);
+}
+
+void toSurface(int rect[4]) {
+  if (!drawnWindow()) return;
+  std::copy(rect, rect + 4, scissor.asked);
+  mapBox(rect);
+  std::copy(rect, rect + 4, scissor.applied);
+  scissor.known = true;
+}
+
+// The drawing code keeps the scissor box it last set: when the surface changes (a capture's
+// target, the window resized), GL gets that box again in the new surface's pixels.
+void remapScissor() {
+  if (!scissor.known) return;
+  int box[4];
+  std::copy(scissor.asked, scissor.asked + 4, box);
+  mapBox(box);
+  if (std::equal(box, box + 4, scissor.applied)) return;
+  glScissor(box[0], box[1], box[2], box[3]);
+  std::copy(box, box + 4, scissor.applied);
+}
+
+// After any capture: a frame drawn off screen goes into the window at the picture's size, and
+// the window outside the picture is black (never what the surface held before).
+void present() {
+  kv_screen_window* w = drawnWindow();
+  if (!w) return;
+  int gl[4];
+  pictureInGl(w, gl);
+  if (w->offscreen) {
+    kvplat_x11::showTarget(gl);
+    w->offscreen = false;
+  }
+  kvplat_x11::clearOutside(w->shown[0], w->shown[1], gl);
+}
+
+constexpr kvplat_backend X11_BACKEND = {&xConnectionFd, &xPump,       &windowRotation, &kvplat_capture_viewport_png,
+                                        &present,       &beginFrame,  &toSurface};
+
+// The server closed the connection (killed the client, or went away): Xlib would end the process
+// here; instead the program is told to exit and no X call is made again.
+int onIoError(Display*) {
+  if (context) context->connectionLost = true;
+  return 0;
+}
+
+void onIoErrorExit(Display*, void*) {
+  if (context) context->connectionLost = true;
+}
 
 }  // namespace
 
@@ -286,12 +423,16 @@ int screen_create_context(screen_context_t* ctx, int) {
   }
   if (c->x) {
     XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onIoError);
+    XSetIOErrorExitHandler(c->x, onIoErrorExit, nullptr);
     c->deleteWindow = XInternAtom(c->x, "WM_DELETE_WINDOW", False);
     c->screenSize[0] = DisplayWidth(c->x, DefaultScreen(c->x));
     c->screenSize[1] = DisplayHeight(c->x, DefaultScreen(c->x));
-    if (displayNeedsScaling(c)) {
-      std::fprintf(stderr, "the %dx%d display is larger than the %dx%d screen: the window is scaled down to fit\n",
-                   c->display.size[0], c->display.size[1], c->screenSize[0], c->screenSize[1]);
+    int portrait[2], shown[2];
+    portraitWindow(c, portrait, shown);
+    if (shown[0] != portrait[0] || shown[1] != portrait[1]) {
+      std::fprintf(stderr, "the %dx%d window is larger than the %dx%d screen: it is scaled down to %dx%d\n", portrait[0],
+                   portrait[1], c->screenSize[0], c->screenSize[1], shown[0], shown[1]);
     }
   }
   context = c;
@@ -303,10 +444,19 @@ int screen_create_context(screen_context_t* ctx, int) {
 int screen_destroy_context(screen_context_t ctx) {
   if (!ctx) return -1;
   if (ctx->window) {
-    if (ctx->x && ctx->window->xid) XDestroyWindow(ctx->x, ctx->window->xid);
+    if (ctx->x && !ctx->connectionLost && ctx->window->xid && !ctx->window->destroyed) {
+      XDestroyWindow(ctx->x, ctx->window->xid);
+    }
     delete ctx->window;
   }
-  if (ctx->x) XCloseDisplay(ctx->x);
+  kvplat_x11::forgetTarget();
+  if (ctx->x && ctx->connectionLost) {
+    // Closing a connection the server has closed writes to it (Xlib complains on the terminal);
+    // it is left to the end of the process, reachable.
+    lostConnection = ctx->x;
+  } else if (ctx->x) {
+    XCloseDisplay(ctx->x);
+  }
   if (context == ctx) {
     context = nullptr;
     kvplat_set_backend(nullptr);
@@ -322,6 +472,7 @@ int screen_create_window(screen_window_t* win, screen_context_t ctx) {
   w->buffer[0] = ctx->display.size[0];
   w->buffer[1] = ctx->display.size[1];
   fitToScreen(ctx, w->buffer, w->shown);
+  setShown(w, w->shown[0], w->shown[1]);
   if (ctx->x) {
     const int screen = DefaultScreen(ctx->x);
     XSetWindowAttributes a = {};
@@ -360,6 +511,7 @@ int screen_set_window_property_iv(screen_window_t win, int property, const int* 
       win->buffer[0] = value[0];
       win->buffer[1] = value[1];
       fitToScreen(win->ctx, win->buffer, win->shown);
+      setShown(win, win->shown[0], win->shown[1]);
       if (win->ctx->x) {
         XResizeWindow(win->ctx->x, win->xid, static_cast<unsigned>(win->shown[0]), static_cast<unsigned>(win->shown[1]));
       }
@@ -436,7 +588,7 @@ int screen_create_window_buffers(screen_window_t win, int count) {
   if (!win || count < 1 || kvplat_fault("screen_create_window_buffers")) return -1;
   Display* x = win->ctx->x;
   if (!x) return 0;
-  // A fixed size: the drawing keeps the viewport of its first frame.
+  // The size it asks for; a window made another size still shows the whole display, fitted.
   XSizeHints* hints = XAllocSizeHints();
   hints->flags = PMinSize | PMaxSize;
   hints->min_width = hints->max_width = win->shown[0];
@@ -525,13 +677,11 @@ EGLDisplay kvplat_egl_display() {
   return eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
-EGLint kvplat_egl_surface_type() {
-  return kvplat_headless() || displayNeedsScaling(context) ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT;
-}
+EGLint kvplat_egl_surface_type() { return kvplat_headless() ? EGL_PBUFFER_BIT : EGL_WINDOW_BIT; }
 
 EGLSurface kvplat_egl_create_surface(EGLDisplay display, EGLConfig config, screen_window_t window) {
   if (!window) return EGL_NO_SURFACE;
-  if (window->ctx->x && !scaled(window)) {
+  if (window->ctx->x) {
     return eglCreateWindowSurface(display, config, static_cast<EGLNativeWindowType>(window->xid), nullptr);
   }
   const EGLint attributes[] = {EGL_WIDTH, window->buffer[0], EGL_HEIGHT, window->buffer[1], EGL_NONE};

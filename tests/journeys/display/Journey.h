@@ -16,10 +16,16 @@
 //   until(probe)        waits until the probe passes (what the network brings comes in its time)
 //   shot(file)          the window as a PNG file in the run's folder (and in KV_SHOTS_DIR if set)
 //   quits()             the program ends by itself, with status 0
+//   outside(command)    another client acts on the window: `xdotool <command> <window>`
 //   traced(kind)        the next trace line of the kind (after the last one awaited) has come
 //   act(f)              f(player) drives the program as the trace goes (a stage played move by
 //                       move): it awaits trace lines and runs steps through the player
 // A journey that does not end by itself is asked to exit (SIGTERM, which saves) after its steps.
+//
+// Positions are the display's pixels (600 x 1024). On an X screen smaller than the window (the
+// player's screen given, or KV_JOURNEY_SCREEN=WxH for every journey) the window is made smaller
+// and shows the display scaled: taps go to the window pixel over the display's, and probes read
+// the window scaled back to the display's size.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,7 +67,7 @@ constexpr int STEP_TIMEOUT_MS = 30000;
 constexpr int LAUNCH_TIMEOUT_MS = 120000;
 
 struct Step {
-  enum Kind { See, Tap, Key, Frames, Probe, Until, Changes, Shot, Quits, Act } kind;
+  enum Kind { See, Tap, Key, Frames, Probe, Until, Changes, Shot, Quits, Act, Outside } kind;
   std::string text;
   int x = 0, y = 0;
   Pixel test;
@@ -119,6 +125,7 @@ inline Step act(std::function<void(Player&)> f) {
   return s;
 }
 inline Step quits() { return step(Step::Quits); }
+inline Step outside(const std::string& command) { return step(Step::Outside, command); }
 
 // Colour tests.
 inline Pixel exactly(uint32_t rgb) {
@@ -195,8 +202,11 @@ inline bool tool(const std::string& display, const std::vector<std::string>& arg
   return r.exitCode == 0;
 }
 
+// The display's size, which the journeys' positions are in.
+constexpr int DISPLAY_W = 600, DISPLAY_H = 1024;
+
 // The window's pixels as the X server holds them.
-inline kvtest::Frame grab(const std::string& display, unsigned long window) {
+inline kvtest::Frame grabWindow(const std::string& display, unsigned long window) {
   kvtest::Frame f;
   Display* x = XOpenDisplay(display.c_str());
   if (!x) return f;
@@ -217,6 +227,21 @@ inline kvtest::Frame grab(const std::string& display, unsigned long window) {
   return f;
 }
 
+// The window as the display's pixels: each display pixel reads the window pixel over its centre
+// (the window shows the display whole, as it does when made for it).
+inline kvtest::Frame grab(const std::string& display, unsigned long window) {
+  kvtest::Frame f = grabWindow(display, window);
+  if (f.w == 0 || (f.w == DISPLAY_W && f.h == DISPLAY_H)) return f;
+  kvtest::Frame scaled;
+  scaled.w = DISPLAY_W;
+  scaled.h = DISPLAY_H;
+  scaled.px.reserve(static_cast<size_t>(DISPLAY_W) * DISPLAY_H);
+  for (int y = 0; y < DISPLAY_H; ++y) {
+    for (int x = 0; x < DISPLAY_W; ++x) scaled.px.push_back(f.at((2 * x + 1) * f.w / (2 * DISPLAY_W), (2 * y + 1) * f.h / (2 * DISPLAY_H)));
+  }
+  return scaled;
+}
+
 inline bool writePng(const kvtest::Frame& f, const std::string& path) {
   std::vector<uint8_t> rgb;
   rgb.reserve(f.px.size() * 3);
@@ -228,14 +253,14 @@ inline bool writePng(const kvtest::Frame& f, const std::string& path) {
 // and stack their windows on each other.
 class XServer {
  public:
-  XServer() {
+  explicit XServer(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1280x24", "-nolisten", "tcp",
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (screen + "x24").c_str(), "-nolisten", "tcp",
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -262,10 +287,17 @@ class XServer {
   std::string display_;
 };
 
-// One player's folder (the sandbox, its saves and settings) for one or more launches.
+// The X screen of the journeys: one that holds the window, unless KV_JOURNEY_SCREEN says otherwise.
+inline std::string journeyScreen() {
+  const char* s = std::getenv("KV_JOURNEY_SCREEN");
+  return s && *s ? s : "1280x1280";
+}
+
+// One player's folder (the sandbox, its saves and settings) for one or more launches, on an X
+// screen of the given size.
 class Player {
  public:
-  Player() {
+  explicit Player(const std::string& screen = journeyScreen()) : x_(screen) {
     std::filesystem::create_directories(dir.file("sandbox/app/native"));
     std::filesystem::create_directories(dir.file("sandbox/data"));
     std::filesystem::create_directory_symlink(KV_BINARY_DIR "/app/native/assets", dir.file("sandbox/app/native/assets"));
@@ -436,6 +468,7 @@ class Player {
       return true;
     }, pid)) << "no window";
     id_ = std::stoul(window_);
+    size_ = grabWindow(x_.display(), id_);
     for (size_t i = 0; i < steps.size(); ++i) {
       SCOPED_TRACE("step " + std::to_string(i));
       const bool beforeQuit = i + 1 < steps.size() && steps[i + 1].kind == Step::Quits;
@@ -473,7 +506,10 @@ class Player {
         // Each half of the tap waits until the program has taken it, so press and release land
         // in frames of their own however slow the X server is.
         const size_t downs = inputs("down"), ups = inputs("up");
-        ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
+        // The first window pixel that the program maps to the display's pixel (it rounds down).
+        const int wx = (s.x * std::max(size_.w, 1) + DISPLAY_W - 1) / DISPLAY_W;
+        const int wy = (s.y * std::max(size_.h, 1) + DISPLAY_H - 1) / DISPLAY_H;
+        ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousemove", "--window", window, std::to_string(wx), std::to_string(wy)}));
         ASSERT_TRUE(tool(x_.display(), {xdotool(), "mousedown", "--window", window, "1"}));
         ASSERT_TRUE(waitUntil([&] { return inputs("down") > downs; }, pid)) << "the press never arrived";
         ASSERT_TRUE(waitFrames(2, pid));
@@ -537,6 +573,7 @@ class Player {
         quit_ = true;
         break;
       case Step::Act: s.act(*this); break;
+      case Step::Outside: ASSERT_TRUE(tool(x_.display(), {xdotool(), s.text, window})); break;
     }
   }
 
@@ -547,6 +584,7 @@ class Player {
   pid_t pid_ = -1;
   std::string window_;
   unsigned long id_ = 0;
+  kvtest::Frame size_;  // the window as it first showed (its size is what taps use)
   size_t screensSeen_ = 0, cursor_ = 0;
   bool quit_ = false;
 };

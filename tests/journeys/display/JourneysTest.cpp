@@ -205,15 +205,23 @@ std::vector<std::string> screensOf(const std::vector<Step>& steps) {
   return names;
 }
 
-TEST_P(Journeys, Plays) {
-  Player player;
+void playJourney(const Journey& j, const std::string& screen) {
+  Player player(screen);
   ASSERT_TRUE(player.ready()) << "no X server";
-  const kvtest::RunResult r = player.play(GetParam().steps);
+  const kvtest::RunResult r = player.play(j.steps);
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(player.trace().screens(), screensOf(GetParam().steps));
-  EXPECT_EQ(player.slot(1), slotFile(GetParam().slot1));
-  EXPECT_EQ(endsOf(player.trace()), GetParam().ends);
+  EXPECT_EQ(player.trace().screens(), screensOf(j.steps));
+  EXPECT_EQ(player.slot(1), slotFile(j.slot1));
+  EXPECT_EQ(endsOf(player.trace()), j.ends);
 }
+
+TEST_P(Journeys, Plays) { playJourney(GetParam(), journeyScreen()); }
+
+// On a screen smaller than the window (a laptop's): the window is made smaller and shows the
+// display scaled, and the same taps and probes hold.
+class ScaledJourneys : public Journeys {};
+
+TEST_P(ScaledJourneys, Plays) { playJourney(GetParam(), "1280x800"); }
 
 // The story map's markers: the current region's gold star disc, the done regions' green ones.
 bool currentMarker(uint32_t p) { return (p >> 16) > 0xD8 && (p >> 8 & 0xFF) > 0xA8 && (p >> 8 & 0xFF) < 0xD8 && (p & 0xFF) < 0x60; }
@@ -299,6 +307,30 @@ const Journey JOURNEYS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Display, Journeys, ::testing::ValuesIn(JOURNEYS),
                          [](const ::testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
+// The launch (the logo and loading pictures to their edges, the title's menu) and a stage's
+// first move (cards and cells probed, taps on the hand and the board).
+INSTANTIATE_TEST_SUITE_P(SmallerScreen, ScaledJourneys, ::testing::Values(JOURNEYS[0], JOURNEYS[3]),
+                         [](const ::testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
+
+// The window destroyed by another client, or its client's connection killed by the server: the
+// program ends as when the window is closed, saving on the way out, with status 0.
+class LostWindowJourney : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LostWindowJourney, TheProgramSavesAndEnds) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
+  Player player;
+  ASSERT_TRUE(player.ready()) << "no X server";
+  const kvtest::RunResult r = player.play({see("velmarch_Title"), frames(5), outside(GetParam()), quits()});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.signal, 0) << r.out;
+  EXPECT_FALSE(player.trace().of("saved").empty());
+  EXPECT_EQ(player.slot(1), slotFile(freshBody()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, LostWindowJourney, ::testing::Values("windowclose", "windowkill"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "windowclose" ? "DestroyedByAnotherClient" : "ItsClientKilled";
+                         });
 
 // The volumes set on the options screen are kept in the save and shown again by the next launch,
 // which keeps them when it saves in turn.

@@ -10,12 +10,18 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
+// This program links no image decoder: the captures are read with one of its own.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include "support/CapturedFrame.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -69,6 +75,33 @@ std::map<std::string, std::string> shellEnv(const kvtest::TempDir& dir, const ch
           {"ASAN_OPTIONS", kvtest::childSanitizerOptions()}, {"KV_FPS", fps}, {"KV_MAX_FRAMES", maxFrames}};
 }
 
+// The window's size on the screen and its pixels (0xRRGGBB, rows top first), read at once;
+// 0 x 0 when unknown.
+struct WindowLook {
+  int w = 0, h = 0;
+  std::vector<unsigned long> px;
+  unsigned long at(int x, int y) const { return px.at(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)); }
+};
+WindowLook look(const std::string& window) {
+  WindowLook l;
+  if (Display* d = XOpenDisplay(nullptr)) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, std::stoul(window), &a)) {
+      if (XImage* image = XGetImage(d, std::stoul(window), 0, 0, static_cast<unsigned>(a.width),
+                                    static_cast<unsigned>(a.height), AllPlanes, ZPixmap)) {
+        l.w = a.width;
+        l.h = a.height;
+        for (int y = 0; y < l.h; ++y) {
+          for (int x = 0; x < l.w; ++x) l.px.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        }
+        XDestroyImage(image);
+      }
+    }
+    XCloseDisplay(d);
+  }
+  return l;
+}
+
 // Once the program has resumed: the id of its window, or empty.
 std::string shellWindow(const std::string& out, pid_t pid) {
   std::string window;
@@ -90,12 +123,16 @@ TEST_F(XWindowTest, PointerKeysPauseAndCloseThroughX) {
   kvtest::RunResult r = kvtest::runProgram(SHELL, {}, shellEnv(dir, "60", "3000", "3"), out, [&](pid_t pid) {
     const std::string window = shellWindow(out, pid);
     ASSERT_FALSE(window.empty()) << readAll(out);
-    // A press and release of the left button at window pixel (100, 200): canvas (50, 100).
+    // A press and release of the left button at window pixel (100, 200): canvas (50, 100) in a
+    // window of the display's size (half the display's pixel in a window scaled to the screen).
+    const WindowLook size = look(window);
+    ASSERT_GT(size.w, 0);
+    const std::string at = std::to_string(100 * 600 / size.w / 2) + " " + std::to_string(200 * 1024 / size.h / 2);
     ASSERT_TRUE(xdotool({"mousemove", "--window", window, "100", "200"}));
     ASSERT_TRUE(xdotool({"mousedown", "--window", window, "1"}));
-    EXPECT_TRUE(waitFor(out, "red touchDown 50 100")) << readAll(out);
+    EXPECT_TRUE(waitFor(out, "red touchDown " + at)) << readAll(out);
     ASSERT_TRUE(xdotool({"mouseup", "--window", window, "1"}));
-    EXPECT_TRUE(waitFor(out, "red touchUp 50 100")) << readAll(out);
+    EXPECT_TRUE(waitFor(out, "red touchUp " + at)) << readAll(out);
     // Keys: a character, then F1 (the menu gesture).
     ASSERT_TRUE(xdotool({"key", "--window", window, "x"}));
     EXPECT_TRUE(waitFor(out, "red keyReleased 65656")) << readAll(out);
@@ -118,6 +155,48 @@ TEST_F(XWindowTest, PointerKeysPauseAndCloseThroughX) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find(" exit"), std::string::npos) << r.out;
   EXPECT_TRUE(std::filesystem::exists(dir.file("frame-00003.png"))) << "capture from the window surface";
+}
+
+bool shellRed(unsigned long p) { return ((p >> 16) & 0xFF) >= 0x70 && (p & 0xFFFF) == 0; }
+
+// A window made another size after it is shown (resized, or forced by a window manager) shows the
+// whole display fitted inside it, with black bars and nothing else around it, and pointer
+// positions go back through the fitted picture: 900 x 700 shows it 410 x 700 from x 245.
+TEST_F(XWindowTest, AWindowOfAnotherSizeShowsTheWholeDisplayFittedWithBlackBars) {
+  const std::string out = dir.file("out.txt");
+  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, shellEnv(dir, "30", "3000"), out, [&](pid_t pid) {
+    const std::string window = shellWindow(out, pid);
+    ASSERT_FALSE(window.empty()) << readAll(out);
+    ASSERT_TRUE(xdotool({"windowsize", "--sync", window, "900", "700"}));
+    struct Probe {
+      int x, y;
+      bool red;
+    };
+    const Probe probes[] = {{100, 350, false}, {243, 10, false}, {657, 690, false}, {800, 350, false}, {899, 0, false},
+                            {248, 0, true},    {450, 0, true},   {651, 699, true},  {450, 350, true}};
+    auto holds = [&](const WindowLook& l, const Probe& p) { return p.red ? shellRed(l.at(p.x, p.y)) : l.at(p.x, p.y) == 0; };
+    // The frames after the resize show it (bounded: a loaded machine draws slowly).
+    WindowLook seen;
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      seen = look(window);
+      if (seen.w == 900 && seen.h == 700 &&
+          std::all_of(std::begin(probes), std::end(probes), [&](const Probe& p) { return holds(seen, p); })) {
+        break;
+      }
+    }
+    ASSERT_EQ(seen.w, 900);
+    ASSERT_EQ(seen.h, 700);
+    for (const Probe& p : probes) EXPECT_TRUE(holds(seen, p)) << p.x << ", " << p.y << ": " << std::hex << seen.at(p.x, p.y);
+    // Window (450, 350) is display pixel (300, 512): canvas (150, 256).
+    ASSERT_TRUE(xdotool({"mousemove", "--window", window, "450", "350"}));
+    ASSERT_TRUE(xdotool({"mousedown", "--window", window, "1"}));
+    EXPECT_TRUE(waitFor(out, "red touchDown 150 256")) << readAll(out);
+    ASSERT_TRUE(xdotool({"mouseup", "--window", window, "1"}));
+    EXPECT_TRUE(waitFor(out, "red touchUp 150 256")) << readAll(out);
+    ASSERT_TRUE(sendDeleteWindow(std::stoul(window)));
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
 // Keys tapped by a tool land between two frames of a slow program: an arrow still gives its
@@ -163,10 +242,11 @@ TEST(ScaledWindowTest, AWindowLargerThanTheScreenIsScaledToFit) {
   const std::string previous = was ? was : "";
   setenv("DISPLAY", display.c_str(), 1);
   const std::string out = dir.file("out.txt");
-  std::map<std::string, std::string> env = shellEnv(dir, "30", "3000");
+  std::map<std::string, std::string> env = shellEnv(dir, "30", "3000", "3");
   env["KV_AUDIO"] = "none";
   unsigned long shownColour = 0;
-  kvtest::RunResult r = kvtest::runProgram(SHELL, {}, env, out, [&](pid_t pid) {
+  // The terminal's lines too (stderr joins stdout).
+  kvtest::RunResult r = kvtest::runProgram("/bin/sh", {"-c", "exec \"$0\" 2>&1", SHELL}, env, out, [&](pid_t pid) {
     const std::string window = shellWindow(out, pid);
     ASSERT_FALSE(window.empty()) << readAll(out);
     std::string geometry;
@@ -197,6 +277,16 @@ TEST(ScaledWindowTest, AWindowLargerThanTheScreenIsScaledToFit) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_GE((shownColour >> 16) & 0xFF, 0x70u) << std::hex << shownColour;
   EXPECT_EQ(shownColour & 0xFFFF, 0u) << std::hex << shownColour;
+  // The terminal names the window's own size; a capture is the display's full size.
+  EXPECT_NE(r.out.find("the 600x1024 window is larger than the 500x700 screen: it is scaled down to 372x636"),
+            std::string::npos) << r.out;
+  const kvtest::Frame frame = kvtest::loadFrame(dir.file("frame-00003.png"));
+  EXPECT_EQ(frame.w, 600);
+  EXPECT_EQ(frame.h, 1024);
+  if (frame.w == 600 && frame.h == 1024) {
+    EXPECT_TRUE(shellRed(frame.at(300, 900))) << std::hex << frame.at(300, 900);
+    EXPECT_TRUE(shellRed(frame.at(599, 0))) << std::hex << frame.at(599, 0);
+  }
 }
 
 }  // namespace
