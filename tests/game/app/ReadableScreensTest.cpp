@@ -1,4 +1,5 @@
-// Every text the shipped screens show stands out from what lies behind it: each screen is drawn
+// Every text the shipped screens show stands out from what lies behind it and stays off the
+// canvas's edges: each screen is drawn
 // on the shipped art at the 600 x 1024 canvas, then drawn again with the fonts' pages emptied;
 // the pixels that change are the texts, and each glyph's core must reach a contrast ratio of 4.5
 // against the same pixels without it (relative luminance, as for printed text).
@@ -125,6 +126,9 @@ class ReadableScreens : public ::testing::Test, public shipped_test::ShippedScen
       }
       if (glyph.size() < 4) continue;  // a stray edge pixel, not a glyph
       ++glyphs;
+      // A glyph that reaches the canvas's edge is cut by it.
+      EXPECT_TRUE(x0 > 0 && y0 > 0 && x1 < W - 1 && y1 < H - 1)
+          << what << ": a text at (" << x0 << ", " << y0 << ")-(" << x1 << ", " << y1 << ") touches the edge";
       std::vector<std::pair<double, int>> core;
       for (int i : glyph) {
         if (4 * change(with[i], without[i]) >= 3 * most) core.emplace_back(contrast(with[i], without[i]), i);

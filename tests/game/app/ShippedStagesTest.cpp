@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "game/app/ShippedScene.h"
 #include "game/screens/Duel.h"
@@ -71,6 +72,44 @@ TEST_F(ShippedStages, EveryFieldLiesWholeBetweenTheTopButtonsAndTheHandBar) {
     }
   }
   EXPECT_EQ(stages, 18) << "the tutorial's 3, the story's 12 and the 3 duels";
+}
+
+// The card panel opens below the top buttons (drawn from y 8, the panel from y 80): a button
+// looks the same with the panel open as without it.
+TEST_F(ShippedStages, TheCardPanelLeavesTheTopButtonsWhole) {
+  open(600, 1024);
+  if (HasFatalFailure()) return;
+  velmarch_Game* game = velmarch_Game::instance.get();
+  velmarch_Level* level = nullptr;
+  for (const kivo_Datum__ref& d : *kivo_Datum::table) {
+    level = dynamic_cast<velmarch_Level*>(d.get());
+    if (level && level->mode == velmarch_Level::MODE_STORY) break;
+  }
+  ASSERT_NE(level, nullptr);
+  game->startStage(level);
+  game->messageState = velmarch_Game::MESSAGE_NONE;
+  game->phase = velmarch_Game::WAITING;
+  game->showCardPanel((*level->playerDeck->cards)[0].get(), 0);
+  const auto buttons = [this, game] {
+    game->confirmShown = game->hintShown = game->pauseShown = true;
+    game->hintTime = velmarch_Game::currentFrame - 60;  // the hint button faded in
+    game->draw();
+    std::vector<uint32_t> out;
+    const struct {
+      int x0, w, h;
+    } boxes[] = {{8, game->pauseButton->getWidth(), game->pauseButton->getHeight()},
+                 {300 - game->hintButton->getWidth() / 2, game->hintButton->getWidth(), game->hintButton->getHeight()},
+                 {600 - 8 - game->confirmButton->getWidth(), game->confirmButton->getWidth(), game->confirmButton->getHeight()}};
+    for (const auto& b : boxes) {
+      for (int y = 8; y < 8 + b.h; ++y) {
+        for (int x = b.x0; x < b.x0 + b.w; ++x) out.push_back(gl->pixel(x, y));
+      }
+    }
+    return out;
+  };
+  const std::vector<uint32_t> open = buttons();
+  game->hideCardPanel();
+  EXPECT_TRUE(open == buttons()) << "the card panel covers a top button";
 }
 
 TEST_F(ShippedStages, TheTutorialsMessagesRunAcrossThePanelAcrossTheCanvas) {
