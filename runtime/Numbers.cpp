@@ -139,11 +139,29 @@ bool roundToDouble(unsigned __int128 m, int32_t e, bool sticky, double* out) {
   return true;
 }
 
+// The same for a 64-bit m of more than 53 bits.
+bool roundToDouble64(uint64_t m, int32_t e, bool sticky, double* out) {
+  const int32_t drop = 11 - __builtin_clzll(m);
+  const uint64_t rest = m & ((uint64_t{1} << drop) - 1), half = uint64_t{1} << (drop - 1);
+  uint64_t top = m >> drop;
+  e += drop;
+  if (rest > half || (rest == half && (sticky || (top & 1)))) ++top;
+  if (top >> 53) {
+    top >>= 1;
+    ++e;
+  }
+  const int32_t biased = e + 52 + 1023;
+  if (biased < 1 || biased > 2046) return false;
+  const uint64_t bits = (static_cast<uint64_t>(biased) << 52) | (top & ((uint64_t{1} << 52) - 1));
+  std::memcpy(out, &bits, sizeof bits);
+  return true;
+}
+
 }  // namespace
 
 bool kv_decimal_to_double(uint64_t w, int32_t q, double* out) {
-  constexpr double POWERS[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double POWERS[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   // Both exact: one operation rounds correctly.
   if (w <= (uint64_t{1} << 53) && q >= -22 && q <= 22) {
     *out = q < 0 ? static_cast<double>(w) / POWERS[-q] : static_cast<double>(w) * POWERS[q];
@@ -160,7 +178,7 @@ bool kv_decimal_to_double(uint64_t w, int32_t q, double* out) {
     const unsigned __int128 n = static_cast<unsigned __int128>(w) << shift;
     const uint64_t quotient = static_cast<uint64_t>(n / d);
     const uint64_t remainder = static_cast<uint64_t>(n % d);
-    return roundToDouble(quotient, q - shift, remainder != 0, out);
+    return roundToDouble64(quotient, q - shift, remainder != 0, out);
   }
   // Far exponents are rare: the library's exact reading of the same number.
   char text[40];

@@ -95,13 +95,15 @@ inline bool isDigit(Unit c) {
   return static_cast<uint32_t>(c - '0') <= 9u;
 }
 
-// Eight bytes that are all decimal digits.
-inline bool eightDigits(uint64_t v) {
-  return (((v & 0xF0F0F0F0F0F0F0F0u) | (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
-          0x3333333333333333u);
+// The bytes of v that are not decimal digits, as their high bits: exact up to the first of them,
+// which is all the reading needs.
+inline uint64_t nonDigits(uint64_t v) {
+  const uint64_t t =
+      ((v & 0xF0F0F0F0F0F0F0F0u) | (((v + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ^ 0x3333333333333333u;
+  return (((t & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu) | t) & 0x8080808080808080u;
 }
 
-// Their value, the first byte the most significant digit.
+// The value of eight digit bytes, the first the most significant.
 inline uint32_t eightDigitsValue(uint64_t v) {
   v -= 0x3030303030303030u;
   v = v * 10 + (v >> 8);
@@ -111,16 +113,32 @@ inline uint32_t eightDigitsValue(uint64_t v) {
   return static_cast<uint32_t>(v);
 }
 
-// The digits from u[*i] to the first unit that is not one, onto m; the count read.
+// The digits from u[*i] to the first unit that is not one, onto m; the count read. Bytes go
+// eight at a time, and the last few of a run in one step too, left-padded with zeros.
 template <class Unit>
 inline int32_t readDigits(const Unit* u, int32_t* i, int32_t length, uint64_t* m) {
+  static constexpr uint32_t POWERS[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   int32_t at = *i;
   uint64_t v = *m;
   if constexpr (sizeof(Unit) == 1) {
-    uint64_t eight;
-    while (at + 8 <= length && (std::memcpy(&eight, u + at, 8), eightDigits(eight))) {
-      v = v * 100000000u + eightDigitsValue(eight);
-      at += 8;
+    while (at + 8 <= length) {
+      uint64_t eight;
+      std::memcpy(&eight, u + at, 8);
+      const uint64_t stops = nonDigits(eight);
+      if (stops == 0) {
+        v = v * 100000000u + eightDigitsValue(eight);
+        at += 8;
+        continue;
+      }
+      const int32_t k = __builtin_ctzll(stops) >> 3;
+      if (k > 0) {
+        v = v * POWERS[k] + eightDigitsValue(eight << (8 * (8 - k)) | 0x3030303030303030u >> (8 * k));
+        at += k;
+      }
+      const int32_t n = at - *i;
+      *i = at;
+      *m = v;
+      return n;
     }
   }
   for (; at < length && isDigit(u[at]); ++at) v = v * 10 + static_cast<uint32_t>(u[at] - '0');
@@ -131,20 +149,19 @@ inline int32_t readDigits(const Unit* u, int32_t* i, int32_t length, uint64_t* m
 }
 
 // A decimal of at most 19 significant digits, [+-]digits[.digits][(e|E)[+-]digits] with a "." or
-// an exponent, read from u[i] up to the first unit that is not part of it (*end): its value
-// correctly rounded to a double, then narrowed, which is what the general reading gives for the
-// same word. False when the text is not of that form, or the double would be subnormal or out of
-// range (the general reading refuses those): the general reading then decides.
+// an exponent, whose sign and integer digits [from, i) are read (their value in mantissa): read
+// on from u[i] up to the first unit that is not part of it (*end). Its value correctly rounded to
+// a double, then narrowed, which is what the general reading gives for the same word. False when
+// the text is not of that form, or the double would be subnormal or out of range (the general
+// reading refuses those): the general reading then decides.
 template <class Unit>
-bool fastFloat(const Unit* u, int32_t i, int32_t length, int32_t* end, float* out) {
-  const bool negative = i < length && u[i] == '-';
-  if (i < length && (u[i] == '-' || u[i] == '+')) ++i;
+bool fastFloat(const Unit* u, int32_t from, int32_t i, int32_t length, uint64_t mantissa, bool negative,
+               int32_t* end, float* out) {
   // Leading zeros are not significant; with a zero integer part, neither are the fraction's.
-  int32_t digits = 0;
-  while (i < length && u[i] == '0') ++i, ++digits;
-  uint64_t mantissa = 0;
-  int32_t significant = readDigits(u, &i, length, &mantissa);
-  digits += significant;
+  int32_t zeros = 0;
+  while (from + zeros < i && u[from + zeros] == '0') ++zeros;
+  int32_t significant = i - from - zeros;
+  bool digits = i > from;
   int32_t exponent = 0;
   const bool point = i < length && u[i] == '.';
   if (point) {
@@ -154,10 +171,10 @@ bool fastFloat(const Unit* u, int32_t i, int32_t length, int32_t* end, float* ou
       while (i < length && u[i] == '0') ++i;
     }
     significant += readDigits(u, &i, length, &mantissa);
-    digits += i - fraction;
+    digits = digits || i > fraction;
     exponent = fraction - i;
   }
-  if (digits == 0 || significant > 19) return false;
+  if (!digits || significant > 19) return false;
   if (i < length && (u[i] == 'e' || u[i] == 'E')) {
     ++i;
     const bool down = i < length && u[i] == '-';
@@ -510,18 +527,20 @@ lang_Object__ref Reader<Unit>::bareValue(int32_t start) {
     const bool negative = units[i] == '-';
     if (negative || units[i] == '+') ++i;
     const int32_t digits = i;
-    int64_t v = 0;
-    while (i < length && i - digits < 18 && static_cast<uint32_t>(units[i] - '0') <= 9u) v = v * 10 + (units[i++] - '0');
-    if (i > digits && i < length && closesEntry(units[i])) {
+    uint64_t v = 0;
+    readDigits(units, &i, length, &v);
+    // Up to 18 digits cannot overflow.
+    if (i > digits && i - digits <= 18 && i < length && closesEntry(units[i])) {
       pos = i;
-      return boxInteger(negative ? -v : v, arena);
+      const int64_t magnitude = static_cast<int64_t>(v);
+      return boxInteger(negative ? -magnitude : magnitude, arena);
     }
-    // Decimals too (not a 19th digit: more digits are an integer of the general reading). A word
-    // that ends at once, where the general reading's word would end too, is read the same here.
+    // Decimals too. A word that ends at once, where the general reading's word would end too, is
+    // read the same here.
     if (i < length && (units[i] == '.' || units[i] == 'e' || units[i] == 'E')) {
       int32_t end = 0;
       float f = 0;
-      if (fastFloat(units, start, length, &end, &f) &&
+      if (fastFloat(units, digits, i, length, v, negative, &end, &f) &&
           (end == length || closesEntry(units[end]) || units[end] < 0x20)) {
         pos = end;
         return floatBox(f);

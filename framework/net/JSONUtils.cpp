@@ -62,6 +62,7 @@ class Output {
     return data + at;
   }
   Unit* end() { return data + at; }
+  size_t count() const { return at; }
   void advance(Unit* to) { at = static_cast<size_t>(to - data); }
 
   // The bytes written, as an array of exactly their length (the block, shrunk, is taken over).
@@ -78,7 +79,8 @@ class Output {
 
  private:
   void grow(size_t n) {
-    size_t wanted = std::max(at + n, std::max<size_t>(capacity * 2, 256));
+    // Four times larger each time: fewer copies of what is written.
+    size_t wanted = std::max(at + n, std::max<size_t>(capacity * 4, 1024));
     if (text) {
       if (at + n > static_cast<size_t>(INT32_MAX)) kv_throw_index_out_of_bounds(INT32_MAX, INT32_MAX);
       wanted = std::min<size_t>(wanted, INT32_MAX);
@@ -172,13 +174,13 @@ class Writer {
     if (!text || text->count == 0) return ascii("\"\"");
     const uint16_t* u = text->units();
     const int32_t n = text->count;
-    // A chunk at a time, each with room for its worst case (six units per unit: "\u001f").
+    // A chunk at a time, each with room for its worst case (six units per unit: "\u001f") and
+    // the quotation marks.
     constexpr int32_t CHUNK = 1024;
-    *out.room(1) = '"';
-    out.advance(out.end() + 1);
     for (int32_t from = 0; from < n; from += CHUNK) {
       const int32_t to = std::min(n, from + CHUNK);
-      Unit* p = out.room(static_cast<size_t>(to - from) * 6 + 1);
+      Unit* p = out.room(static_cast<size_t>(to - from) * 6 + 2);
+      if (from == 0) *p++ = '"';
       for (int32_t i = from; i < to; ++i) {
         // Four plain units at a time.
         uint64_t four;
@@ -213,10 +215,9 @@ class Writer {
           p = escape(p, c, i > 0 ? u[i - 1] : 0);
         }
       }
+      if (to == n) *p++ = '"';
       out.advance(p);
     }
-    *out.room(1) = '"';
-    out.advance(out.end() + 1);
   }
 
  private:
@@ -282,11 +283,16 @@ class Writer {
   // A line feed and level tabs, after a comma when asked.
   void newline(int32_t level, bool comma = false) {
     const size_t n = static_cast<size_t>(level) + 1 + comma;
-    Unit* p = out.room(n);
+    // Room for a whole copy of sixteen: most line breaks are one fixed-size move.
+    Unit* p = out.room(std::max<size_t>(n, 16));
     if (level <= MAX_TABS) {
       const char* from = LINE_BREAKS.units + !comma;
       if constexpr (sizeof(Unit) == 1) {
-        std::memcpy(p, from, n);
+        if (n <= 16) {
+          std::memcpy(p, from, 16);
+        } else {
+          std::memcpy(p, from, n);
+        }
       } else {
         for (size_t i = 0; i < n; ++i) p[i] = static_cast<Unit>(from[i]);
       }
@@ -319,17 +325,47 @@ class Writer {
       newline(level + 1, !first);
       first = false;
       if (key->getClass() == stringClass) {
-        string(static_cast<lang_String*>(key));
+        stringKey(static_cast<lang_String*>(key));
       } else {
         lang_String__ref name = lang_String::valueOf(key);
         string(name.get());
+        ascii(":");
       }
-      ascii(":");
       value(v, level + 1);
     });
     newline(level);
     ascii("}");
   }
+
+  // A key and its colon. The maps of a tree mostly share their key strings (the reader makes
+  // them so), so the written form of recent keys is kept by the strings' addresses: the tree,
+  // and so every string in it, lives and stays unchanged while it is written.
+  void stringKey(const lang_String* key) {
+    KeyText& kept = keyTexts[(reinterpret_cast<uintptr_t>(key) >> 4) % KEY_TEXTS];
+    if (kept.key == key) {
+      Unit* p = out.room(KEY_UNITS);
+      std::memcpy(p, kept.units, sizeof kept.units);
+      out.advance(p + kept.length);
+      return;
+    }
+    const size_t before = out.count();
+    string(key);
+    ascii(":");
+    const size_t length = out.count() - before;
+    if (length <= KEY_UNITS) {
+      kept.key = key;
+      kept.length = static_cast<uint32_t>(length);
+      std::memcpy(kept.units, out.end() - length, length * sizeof(Unit));
+    }
+  }
+
+  static constexpr size_t KEY_UNITS = 24;
+  static constexpr size_t KEY_TEXTS = 64;
+  struct KeyText {
+    const lang_String* key = nullptr;
+    uint32_t length = 0;
+    Unit units[KEY_UNITS] = {};
+  };
 
   Output<Unit>& out;
   const lang_Class* const stringClass;
@@ -339,6 +375,7 @@ class Writer {
   const lang_Class* const booleanClass;
   const lang_Class* const mapClass;
   const lang_Class* const listClass;
+  KeyText keyTexts[KEY_TEXTS];
 };
 
 }  // namespace

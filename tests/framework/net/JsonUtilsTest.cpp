@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "framework/net/JSONParser.h"
 #include "framework/net/JSONUtils.h"
@@ -243,7 +244,9 @@ std::string utf8Of(const std::u16string& text) { return bytesOf(kivo_util_String
 // (string keys and a few integer ones) and nesting up to depth.
 class RandomTree {
  public:
-  explicit RandomTree(uint32_t seed) : random(seed) {}
+  explicit RandomTree(uint32_t seed) : random(seed) {
+    for (int i = 0; i < 80; ++i) keys.push_back(lang_String::fromUtf16(text()));
+  }
 
   lang_Object__ref value(int32_t depth) {
     switch (pick(depth > 0 ? 10 : 8)) {
@@ -258,8 +261,11 @@ class RandomTree {
       case 8: {
         kivo_util_ObjectMap__ref m = new kivo_util_ObjectMap();
         for (int32_t n = pick(40); n > 0; --n) {
-          lang_Object__ref key = pick(8) == 0 ? lang_Object__ref(lang_Integer::valueOf(pick(100)))
-                                              : lang_Object__ref(lang_String::fromUtf16(text()));
+          // Integer keys, fresh strings, and strings shared between maps, as a read tree's are.
+          const int32_t kind = pick(8);
+          lang_Object__ref key = kind == 0   ? lang_Object__ref(lang_Integer::valueOf(pick(100)))
+                                 : kind < 4 ? lang_Object__ref(lang_String::fromUtf16(text()))
+                                            : lang_Object__ref(keys[static_cast<size_t>(pick(80))]);
           m->put(key.get(), value(depth - 1).get());
         }
         return m;
@@ -301,6 +307,7 @@ class RandomTree {
   }
 
   std::mt19937 random;
+  std::vector<lang_String__ref> keys;
 };
 
 TEST(JsonUtilsTest, TextAndBytesAreTheFirstWritersOnRandomTrees) {
@@ -310,6 +317,12 @@ TEST(JsonUtilsTest, TextAndBytesAreTheFirstWritersOnRandomTrees) {
     const std::u16string expected = referenceJson(tree.get());
     ASSERT_EQ(json(tree), expected) << i;
     ASSERT_EQ(bytesOf(kivo_net_JSONUtils::toJSONUtf8(tree)), utf8Of(expected)) << i;
+    // Read back, every repeated key is one string.
+    lang_Object__ref unread = new lang_Object();
+    lang_Object__ref read = kivo_net_JSONParser::parse(lang_String::fromUtf16(expected).get(), unread);
+    ASSERT_NE(read, unread) << i;
+    ASSERT_EQ(bytesOf(kivo_net_JSONUtils::toJSONUtf8(read)), utf8Of(referenceJson(read.get()))) << i;
+    ASSERT_EQ(json(read), referenceJson(read.get())) << i;
   }
 }
 
