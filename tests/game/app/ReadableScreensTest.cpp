@@ -16,6 +16,7 @@
 #include "framework/gfx/Graphics2D.h"
 #include "framework/text/BitmapFont.h"
 #include "framework/text/Font.h"
+#include "game/app/Options.h"
 #include "game/app/Pause.h"
 #include "game/app/ShippedScene.h"
 #include "game/app/Start.h"
@@ -227,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{"StoryMap", [] { return briefing(kv_cast<velmarch_World>(kivo_Datum::get(velmarch_Story::DATUM)).get()); }},
         Screen{"DuelMap", [] { return briefing(kv_cast<velmarch_World>(kivo_Datum::get(velmarch_Duel::DATUM)).get()); }},
         Screen{"About", [] { return menu(social_About::getInstance()); }},
-        Screen{"AgeGate", [] { return menu(social_AgeGate::getInstance()); }}),
+        Screen{"AgeGate", [] { return menu(social_AgeGate::getInstance()); }},
+        Screen{"Start", [] { return menu(new velmarch_Start()); }},
+        Screen{"Options", [] { return menu(new velmarch_Options()); }},
+        Screen{"Pause", [] { return menu(new velmarch_Pause()); }}),
     [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 }  // namespace
