@@ -159,5 +159,13 @@ void Screen::keyReleased(int32_t key, int32_t argument) {
 
 int main(int argc, char** argv) {
   kivo_Platform::applicationFactory = []() -> kivo_Application* { return new Shell(); };
-  return kv_main(argc, argv);
+  kv_Program program;
+  program.name = "kvshell";
+  program.title = "kvshell";
+  program.about = "the engine on its own, with two screens and a white square under the pointer while the left button is held";
+  program.keys =
+      "  n               switches between the two screens (with the fade)\n"
+      "  p               starts four threads that post work to the main thread\n";
+  program.settings = "  KV_SHELL_LOG=1           print every call the application receives, with its frame number\n";
+  return kv_main(argc, argv, program);
 }

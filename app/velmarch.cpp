@@ -6,5 +6,10 @@
 
 int main(int argc, char** argv) {
   kivo_Platform::applicationFactory = []() -> kivo_Application* { return new velmarch_Main(); };
-  return kv_main(argc, argv);
+  kv_Program program;
+  program.name = "velmarch";
+  program.title = "Velmarch";
+  program.about = "the card-battle game";
+  program.closing = " (the game saves on the way out)";
+  return kv_main(argc, argv, program);
 }

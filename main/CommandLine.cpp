@@ -19,7 +19,8 @@ const char USAGE[] =
     "  Escape, F2      back (on the first screen, back ends the program)\n"
     "  F1              the menu gesture\n"
     "  arrows, Return, Backspace, Delete, printable keys: the tablet's keyboard\n"
-    "  closing the window, Ctrl-C: exit (the game saves on the way out)\n"
+    "%s"
+    "  closing the window, Ctrl-C: exit%s\n"
     "\n"
     "Environment settings for tests (all off unless set):\n"
     "  KV_HEADLESS=1            draw off screen even when DISPLAY is set\n"
@@ -34,22 +35,26 @@ const char USAGE[] =
     "  KV_RANDOM_SEED=N         the random draws (the computer's choices) from a fixed seed\n"
     "  KV_CLOCK=virtual[:START_MS[:MS_PER_FRAME]]   time from the frame counter\n"
     "  KV_NET_GUARD=1           nothing but loopback is reached; links are only recorded\n"
-    "  KV_LANG, KV_DEVICE_MODEL, KV_NET_AVAILABLE, ...   device answers\n";
+    "  KV_LANG, KV_DEVICE_MODEL, KV_NET_AVAILABLE, ...   device answers\n"
+    "%s";
 
-const char* programName(char** argv) {
-  const char* name = argv && argv[0] ? argv[0] : "program";
+}  // namespace
+
+const char* kv_program_name(int argc, char** argv, const kv_Program& program) {
+  if (program.name) return program.name;
+  const char* name = argc > 0 && argv && argv[0] ? argv[0] : "program";
   const char* slash = std::strrchr(name, '/');
   return slash ? slash + 1 : name;
 }
 
-}  // namespace
-
-int kv_command_line(int argc, char** argv) {
-  const char* name = programName(argv);
+int kv_command_line(int argc, char** argv, const kv_Program& program) {
+  const char* name = kv_program_name(argc, argv, program);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
-      std::printf(USAGE, name);
+      if (program.about) std::printf("%s: %s\n\n", name, program.about);
+      std::printf(USAGE, name, program.keys ? program.keys : "", program.closing ? program.closing : "",
+                  program.settings ? program.settings : "");
       return 0;
     }
     if (arg == "--sandbox") {

@@ -357,8 +357,10 @@ void kv_sensor_stop(int32_t kind) {
   if (kind == 2) sensor_stop_events(SENSOR_TYPE_ACCELEROMETER);
 }
 
-int kv_main(int argc, char** argv) {
-  if (const int status = kv_command_line(argc, argv); status >= 0) return status;
+int kv_main(int argc, char** argv, const kv_Program& program) {
+  if (const int status = kv_command_line(argc, argv, program); status >= 0) return status;
+  const char* name = kv_program_name(argc, argv, program);
+  kvplat_set_program_name(name, program.title ? program.title : name);
   if (!kv_prepare_sandbox(argc, argv) || !kv_lock_data_dir()) return 1;
   int status = 0;
   bool started = false;

@@ -35,6 +35,12 @@
 // True when KV_FAIL names this checked start-up call.
 bool kvplat_fault(const char* name);
 
+// The program's name (the window's class) and title, set by the entry point before the window is
+// made; both "program" until then. The texts are copied.
+void kvplat_set_program_name(const char* name, const char* title);
+const char* kvplat_program_name();
+const char* kvplat_program_title();
+
 // Frames: the number of the frame running now (0-based; -1 before the first).
 int64_t kvplat_frame();
 // Called just before the buffer swap: captures the frame when one is due (through the backend).

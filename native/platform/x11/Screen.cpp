@@ -484,7 +484,7 @@ int screen_create_window(screen_window_t* win, screen_context_t ctx) {
       delete w;
       return -1;
     }
-    XStoreName(ctx->x, w->xid, "Velmarch");
+    XStoreName(ctx->x, w->xid, kvplat_program_title());
   }
   ctx->window = w;
   *win = w;
@@ -611,8 +611,8 @@ int screen_create_window_group(screen_window_t win, const char* name) {
   if (!win || !name || kvplat_fault("screen_create_window_group")) return -1;
   if (win->ctx->x) {
     XClassHint* hint = XAllocClassHint();
-    std::string res = "velmarch";
-    std::string cls = "Velmarch";
+    std::string res = kvplat_program_name();
+    std::string cls = kvplat_program_title();
     hint->res_name = res.data();
     hint->res_class = cls.data();
     XSetClassHint(win->ctx->x, win->xid, hint);
