@@ -44,6 +44,11 @@ void velmarch_Options::onEnter() {
   showingVolumes = false;
 }
 
+void velmarch_Options::onLeave() {
+  velmarch_MenuActivity::onLeave();
+  velmarch_GameShell::saveState();
+}
+
 void velmarch_Options::request(int32_t code) {
   velmarch_Title::updateMusic();
   velmarch_MenuActivity::request(code);

@@ -29,6 +29,8 @@ class velmarch_Options : public velmarch_MenuActivity {
 
   // The sliders show the present volumes; that fires no volume change.
   void onEnter() override;
+  // Saves the progress with the volumes, so nothing set here waits for a pause or the exit.
+  void onLeave() override;
   // The title's music follows the music volume, then back as usual.
   void request(int32_t code) override;
   void buildContent(kivo_ui_Screen* screen, kivo_ui_Composite* content) override;

@@ -1,6 +1,6 @@
 // The game itself, started off screen with scripted input and the virtual clock: what launch
 // shows and when, where every entry of the menus leads, the volumes set live and kept with the
-// progress across launches, and the save when the window is minimised.
+// progress across launches, and the saves when the window is minimised and as the options close.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -313,6 +313,34 @@ TEST_F(GameProgram, MinimisingTheWindowPausesAndSaves) {
   ASSERT_TRUE(savedWhilePaused);
   EXPECT_EQ(slot(1).size(), SLOT_SIZE);
   EXPECT_FALSE(traced("pause").empty());
+}
+
+// The volumes are saved as the options close: a program killed right after keeps them.
+TEST_F(GameProgram, LeavingTheOptionsSavesTheVolumes) {
+  // The title's options entry, the music slider's left end, back to the title.
+  dir.write("script.txt", "240 tap 300 472\n280 tap 100 200\n320 press Escape\n");
+  const std::string save = dir.file("sandbox/data/save1");
+  std::map<std::string, std::string> env = {
+      {"KV_HEADLESS", "1"}, {"KV_CLOCK", "virtual:0:33"}, {"KV_SCRIPT", dir.file("script.txt")},
+      {"KV_SCRIPT_END", "continue"}, {"KV_TRACE", dir.file("trace.txt")}, {"KV_SANDBOX", dir.file("sandbox")},
+      {"KV_AUDIO", "none"}, {"KV_NET_GUARD", "1"}, {"HOME", dir.path()}, {"XDG_CACHE_HOME", dir.path()},
+      {"MESA_SHADER_CACHE_DISABLE", "true"}, {"ASAN_OPTIONS", kvtest::childSanitizerOptions()},
+      {"KV_DISPLAY_SIZE", ""}, {"KV_FAIL", ""}};
+  bool back = false;
+  kvtest::runProgram(KV_BINARY_DIR "/app/velmarch", {}, env, dir.file("out.txt"), [&](pid_t pid) {
+    // Back on the title, then a few frames more; killed, so no exit saves.
+    for (int i = 0; i < 400 && !back; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      back = screens().size() >= 3;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGKILL);
+  });
+  ASSERT_TRUE(back) << "the options were left";
+  EXPECT_EQ(screens(), (std::vector<std::string>{"velmarch_Title", "velmarch_Options", "velmarch_Title"}));
+  const Bytes saved = slot(1);
+  ASSERT_EQ(saved.size(), SLOT_SIZE);
+  EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), progressBody(0, 100, 0xFF, 0, 0, 0));
 }
 
 Bytes progressSlot(uint8_t music, uint8_t effects, uint8_t flags, uint8_t progress, uint8_t first, uint8_t second) {
