@@ -281,14 +281,15 @@ TEST_F(GlobalLeaderboardTest, TheSameModeOrScopeAsksAgainAndTwoPagesLeaveTheSeco
   data(ROWS);
   push(board());
   ASSERT_TRUE(waitOutcome());
-  // A tap on the mode or scope already shown reloads the page, each time.
-  for (bool scope : {false, true}) {
-    SCOPED_TRACE(scope);
+  // A tap on the mode or scope already shown reloads the page, each time. The mode is tapped on
+  // the board's own header (its view hands the board the value); a single scope has no picker.
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
     server->reset();
-    if (scope) {
+    if (pass == 2) {
       board()->setScope(board()->scope);
     } else {
-      board()->setMode(board()->mode);
+      tap(find(board()->content.get(), social_LeaderboardView::KIND_MODE | (board()->mode << 8)));
     }
     ASSERT_TRUE(waitOutcome());
     pumpUntil([] { return false; }, std::chrono::milliseconds(50));
