@@ -292,6 +292,20 @@ TEST_F(GameProgram, TheShippedTutorialStoryAndDuelsPlayOnThePlayScreen) {
   EXPECT_GT(changed(placed, answered), 3000) << "the computer's card and the placed one's frame";
 }
 
+// Two bytes that look like the old layout but would open every region of the shipped story are
+// not progress: the game starts fresh and keeps the file beside the slot.
+TEST_F(GameProgram, AGarbageSlotStartsFreshAndIsKeptAside) {
+  putSlot(1, {0x01, static_cast<uint8_t>(REGIONS)});
+  const kvtest::RunResult r = run("240 nav inactive\n250 exit\n");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const Bytes saved = slot(1);
+  ASSERT_EQ(saved.size(), SLOT_SIZE);
+  EXPECT_EQ(saved[8 + 4], 0) << "no progress";
+  std::ifstream kept(dir.file("sandbox/data/save1.damaged"), std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+            (Bytes{0x01, static_cast<uint8_t>(REGIONS)}));
+}
+
 TEST_F(GameProgram, MinimisingTheWindowPausesAndSaves) {
   dir.write("script.txt", "240 nav inactive\n");
   const std::string save = dir.file("sandbox/data/save1");
