@@ -481,7 +481,9 @@ TEST_F(Screens, InFrenchNoScreenShowsATextInEnglish) {
   auto freshScreens = [] {
     social_SocialActivity::releaseScreens();
     for (velmarch_MenuActivity* m : std::initializer_list<velmarch_MenuActivity*>{
-             velmarch_Start::instance.get(), velmarch_Options::instance.get(), velmarch_Pause::instance.get()}) {
+             velmarch_Start::instance.get(), velmarch_Options::instance.get(), velmarch_Pause::instance.get(),
+             dynamic_cast<velmarch_MenuActivity*>(velmarch_Start::storyPlaceholder.get()),
+             dynamic_cast<velmarch_MenuActivity*>(velmarch_Start::duelPlaceholder.get())}) {
       if (m) m->dropTree();
     }
     velmarch_Start::instance = nullptr;
