@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -267,6 +268,33 @@ TEST_F(ArtBuildTest, ABundleThatIsNotAMappingIsPassedOver) {
   ArtOutput out;
   std::vector<std::string> errors;
   EXPECT_TRUE(build(out, errors)) << (errors.empty() ? "" : errors.front());
+}
+
+// Sources whose nodes are of a kind no check expected (a list as a sprite's name, a text where
+// a picture's mapping goes) end in an error naming the file and the line, never the tool.
+TEST_F(ArtBuildTest, NodesOfAnUnexpectedKindAreReportedWithFileAndLine) {
+  struct {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"art/sprites.yaml", "? [one, two]\n: {frames: [{region: dot}]}\n"},
+      {"art/pictures.yaml", "- logo\n"},
+      {"art/atlases.yaml", "? {a: 1}\n: [{name: x, size: [4, 4], color: '#FFFFFF'}]\n"},
+  };
+  for (const auto& c : cases) {
+    put("art/atlases.yaml", "sprites:\n  - {name: dot, size: [4, 4], color: '#FF0000'}\n");
+    put(c.file, c.text);
+    ArtOutput out;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(build(out, errors)) << c.text;
+    ASSERT_FALSE(errors.empty()) << c.text;
+    const std::string prefix = std::string(c.file) + ":";
+    EXPECT_EQ(errors.front().rfind(prefix, 0), 0u) << errors.front();
+    EXPECT_TRUE(errors.front().size() > prefix.size() && std::isdigit(static_cast<unsigned char>(errors.front()[prefix.size()])))
+        << errors.front();
+    EXPECT_TRUE(out.assets.empty());
+    std::filesystem::remove(dir_ / c.file);
+  }
 }
 
 TEST_F(ArtBuildTest, ReportsFaultsAndWritesNothing) {

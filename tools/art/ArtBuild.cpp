@@ -231,8 +231,13 @@ void checkUsedSprites(const std::vector<Sprite>& sprites, const std::vector<bool
 
 }  // namespace
 
-bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutput& out, std::vector<std::string>& errors,
-              Scope scope, std::vector<std::string>* warnings, Canvas canvas) {
+namespace {
+
+// buildArt's work; `reading` names the source being looked at, for a YAML exception that
+// escapes the checks (a node of an unexpected kind subscripted or converted).
+bool buildArtReading(const std::string& folder, const std::string& fontFolder, ArtOutput& out,
+                     std::vector<std::string>& errors, Scope scope, std::vector<std::string>* warnings, Canvas canvas,
+                     std::string& reading) {
   std::vector<std::string> ignored;
   std::vector<std::string>& warned = warnings ? *warnings : ignored;
   const bool game = scope == Scope::Game;
@@ -243,6 +248,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
 
   // Atlases of images made from recipes.
   std::map<std::string, std::map<std::string, int>> regionOf;  // atlas -> region name -> index
+  reading = "art/atlases.yaml";
   YAML::Node atlasSource = loadFile(folder, "atlases.yaml", errors);
   if (present(atlasSource) && !atlasSource.IsMap()) errors.push_back("art/atlases.yaml: expected atlas names mapped to image lists");
   if (present(atlasSource) && atlasSource.IsMap()) {
@@ -278,6 +284,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
   }
 
   // Fonts: each font's glyphs packed onto a page of its own of the font atlas.
+  reading = "art/fonts.yaml";
   YAML::Node fontSource = loadFile(folder, "fonts.yaml", errors);
   std::vector<FontTableEntry> fonts;
   Json::Array fontManifest;
@@ -379,6 +386,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
   }
 
   // Sprites, on the sprite atlas.
+  reading = "art/sprites.yaml";
   YAML::Node spriteSource = loadFile(folder, "sprites.yaml", errors);
   std::vector<Sprite> sprites;
   std::vector<bool> spriteIsEffect;
@@ -454,6 +462,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
 
   // Pictures: whole images the screens load by list item (backgrounds, map strips, the logo).
   std::map<std::string, std::pair<int, int>> pictureSize;  // file -> width, height
+  reading = "art/pictures.yaml";
   YAML::Node pictureSource = loadFile(folder, "pictures.yaml", errors);
   if (present(pictureSource) && !pictureSource.IsSequence()) errors.push_back("art/pictures.yaml: expected a list of pictures");
   if (present(pictureSource) && pictureSource.IsSequence()) {
@@ -492,6 +501,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
 
   // Name lists.
   int64_t effectCount = 0;
+  reading = "art/lists.yaml";
   YAML::Node listSource = loadFile(folder, "lists.yaml", errors);
   Json lists = Json(Json::Object{});
   const std::pair<const char*, std::u16string_view> LISTS[] = {
@@ -548,6 +558,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
                  {"TextShape", "font", "fonts", static_cast<int64_t>(fonts.size())},
                  {"SoundEffect", "soundIndex", "sound effects", effectCount}};
   for (const contentc::SourceObject& o : content.objects) {
+    reading = o.where.substr(0, o.where.rfind(':'));
     for (const auto& x : INDEXED) {
       int64_t index = -1;
       if (o.className != x.className || !o.node[x.field] || !YAML::convert<int64_t>::decode(o.node[x.field], index)) continue;
@@ -583,6 +594,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
     }
   }
   for (const contentc::SourceObject& o : content.objects) {
+    reading = o.where.substr(0, o.where.rfind(':'));
     const std::string at = o.where + ": " + o.name + ": ";
     if (o.className == "Level" && present(listSource)) {
       // A level without one shows picture 0.
@@ -670,6 +682,7 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
     }
   }
   for (const contentc::SourceObject& o : content.objects) {
+    reading = o.where.substr(0, o.where.rfind(':'));
     if (o.className != "FontManager" || !o.node["bundles"] || !o.node["bundles"].IsSequence()) continue;
     for (const YAML::Node& b : o.node["bundles"]) {
       // A bundle that is not a mapping is the compiler's to report; a subscript would throw here.
@@ -724,6 +737,20 @@ bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutpu
   manifest.set("files", std::move(files));
   out.manifest = manifest.dump();
   return true;
+}
+
+}  // namespace
+
+bool buildArt(const std::string& folder, const std::string& fontFolder, ArtOutput& out, std::vector<std::string>& errors,
+              Scope scope, std::vector<std::string>* warnings, Canvas canvas) {
+  std::string reading = "art";
+  try {
+    return buildArtReading(folder, fontFolder, out, errors, scope, warnings, canvas, reading);
+  } catch (const YAML::Exception& e) {
+    errors.push_back(reading + ":" + std::to_string(std::max(e.mark.line, 0) + 1) + ": " + e.msg);
+    out.assets.clear();
+    return false;
+  }
 }
 
 }  // namespace art
