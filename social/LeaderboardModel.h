@@ -16,7 +16,7 @@ class social_LeaderboardModel : public lang_Object {
   static constexpr int32_t HEADER_FONT = 6;
   // The header's font when there is nothing to choose (fewer than two modes and two scopes).
   static constexpr int32_t PLAIN_HEADER_FONT = 3;
-  static constexpr int32_t PLAYER_COLOR = static_cast<int32_t>(0xFF00FF00u);
+  static constexpr int32_t PLAYER_COLOR = static_cast<int32_t>(0xFF5CFF5Cu);
   static constexpr int32_t ROW_COLOR = -1;
   static constexpr int32_t SELECTED_COLOR = -1;
   static constexpr int32_t UNSELECTED_COLOR = static_cast<int32_t>(0xFFBBBBBBu);

@@ -1,5 +1,7 @@
 #include "game/screens/MenuActivity.h"
 
+#include <algorithm>
+
 #include "framework/assets/Assets.h"
 #include "framework/core/ActivityTransition.h"
 #include "framework/core/Application.h"
@@ -216,6 +218,9 @@ kivo_ui_Item__ref velmarch_MenuActivity::createStackedItem(const lang_String__re
   item->setLayout(new kivo_ui_StackLayout(8, kivo_ui_StackLayout::HORIZONTAL_ORIENTATION));
   kivo_ui_LayoutData__ref data = kivo_ui_LayoutData::create(horizontal, vertical);
   data->setPadding(8);
+  // A labelled button keeps its text as far from the side as the pages' text column, not at
+  // the canvas's edge.
+  if (text) data->marginLeft = data->marginRight = std::max(0, percentOfCanvasWidth(5) - 8);
   item->setLayoutData(data);
   if (image) {
     kivo_ui_ImageWidget__ref picture = new kivo_ui_ImageWidget(image);

@@ -1,4 +1,4 @@
-// Every text the shipped screens show stands out from what lies behind it and stays off the
+// Every text the shipped screens show stands out from what lies behind it and keeps clear of the
 // canvas's edges: each screen is drawn
 // on the shipped art at the 600 x 1024 canvas, then drawn again with the fonts' pages emptied;
 // the pixels that change are the texts, and each glyph's core must reach a contrast ratio of 4.5
@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/core/LC.h"
 #include "framework/gfx/Graphics2D.h"
 #include "framework/text/BitmapFont.h"
 #include "framework/text/Font.h"
@@ -25,8 +29,14 @@
 #include "game/screens/Game.h"
 #include "game/screens/Story.h"
 #include "game/screens/Tutorial.h"
+#include "native/platform/State.h"
 #include "social/About.h"
 #include "social/AgeGate.h"
+#include "social/GlobalLeaderboard.h"
+#include "social/service/SocialService.h"
+#include "support/Expect.h"
+#include "support/Pump.h"
+#include "support/WebService.h"
 
 namespace {
 
@@ -48,17 +58,28 @@ bool differs(uint32_t a, uint32_t b) {
   return false;
 }
 
+// The save folder a screen was given, when it needed one.
+std::string titleSaves;
+
 class ReadableScreens : public ::testing::Test, public shipped_test::ShippedScene {
  protected:
   void TearDown() override {
-    close();
+    finish();
     kivo_Graphics2D::instance = nullptr;
   }
 
-  // Opens the shipped content; `show` brings the screen to the state to check and returns it.
-  void check(const std::string& what, const std::function<kivo_Activity*()>& show) {
+  // Opens the shipped content in the language (English when null); `show` brings the screen to
+  // the state to check and returns it.
+  void check(const std::string& what, const char* language, const std::function<kivo_Activity*()>& show) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(open(600, 1024)) << gl->error();
+    if (language) {
+      kivo_Platform::currentLanguage = lang_String::fromUtf8(language);
+      kivo_LC::init();
+      ASSERT_TRUE(kivo_LC::currentLanguage->equals(kivo_Platform::currentLanguage.get()));
+      kivo_Datum::table = nullptr;
+      kivo_DatumManager::load(lang_String::fromUtf8("resources").get());
+    }
     new velmarch_Game();
     velmarch_Game::instance->backActivity = new kivo_Activity();
     kivo_Activity* screen = show();
@@ -69,11 +90,29 @@ class ReadableScreens : public ::testing::Test, public shipped_test::ShippedScen
     kivo_Graphics3D::instance->clear(0xFF000000);
     app->draw();
     const std::vector<uint32_t> without = gl->pixels();
-    close();
+    finish();
     glyphsReadable(with, without, what);
   }
 
  private:
+  void finish() {
+    if (social_SocialService::instance) {
+      social_SocialService::shutdown();
+      pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    social_GlobalLeaderboard::instance = nullptr;
+    close();
+    kivo_LC::shutdown();
+    kivo_Platform::currentLanguage = nullptr;
+    kvplat::servicesReset();
+    if (!titleSaves.empty()) {
+      unsetenv("KV_DATA_DIR");
+      std::error_code ec;
+      std::filesystem::remove_all(titleSaves, ec);
+      titleSaves.clear();
+    }
+  }
+
   static void emptyFontPages() {
     for (const kivo_Font__ref& f : *kivo_Font::fonts) {
       kivo_BitmapFont* font = dynamic_cast<kivo_BitmapFont*>(f.get());
@@ -100,7 +139,7 @@ class ReadableScreens : public ::testing::Test, public shipped_test::ShippedScen
   // contrast must reach 4.5.
   static void glyphsReadable(const std::vector<uint32_t>& with, const std::vector<uint32_t>& without,
                              const std::string& what) {
-    constexpr int W = 600, H = 1024;
+    constexpr int W = 600, H = 1024, EDGE = 12;
     std::vector<int> seen(static_cast<size_t>(W) * H, 0);
     int glyphs = 0, faint = 0;
     std::ostringstream report;
@@ -127,8 +166,8 @@ class ReadableScreens : public ::testing::Test, public shipped_test::ShippedScen
       }
       if (glyph.size() < 4) continue;  // a stray edge pixel, not a glyph
       ++glyphs;
-      // A glyph that reaches the canvas's edge is cut by it.
-      EXPECT_TRUE(x0 > 0 && y0 > 0 && x1 < W - 1 && y1 < H - 1)
+      // A text closer to the canvas's edge than the frame of a finger reads as cut by it.
+      EXPECT_TRUE(x0 >= EDGE && y0 >= EDGE && x1 < W - EDGE && y1 < H - EDGE)
           << what << ": a text at (" << x0 << ", " << y0 << ")-(" << x1 << ", " << y1 << ") touches the edge";
       std::vector<std::pair<double, int>> core;
       for (int i : glyph) {
@@ -207,16 +246,53 @@ kivo_Activity* menu(kivo_Activity* screen) {
   return kivo_Application::instance->activity.get();
 }
 
+// The global leaderboard showing a page of the stand-in web service (one stand-in a process).
+kivo_Activity* leaderboard() {
+  static WebService web;
+  setenv("KV_NET_GUARD", "1", 1);
+  kvplat::netAvailableOverride(1);
+  kivo_Platform::deviceID = S("0123456789abcdef0123456789abcdef");
+  kivo_Platform::deviceModel = S("Test Tablet");
+  web.reset();
+  web.ok(R"({"cmd": "data", "leaderboard": [)"
+          R"({"rank": 0, "score": 98760, "name": "Marguerite-Aurore"}, {"rank": 1, "score": 87500, "name": "Tom"},)"
+          R"({"rank": 2, "score": 70120, "name": "Wolfwood Ranger"}, {"rank": 3, "score": 64400, "name": "Me", "me": 1},)"
+          R"({"rank": 4, "score": 51230, "name": "Old Ford Keeper"}, {"rank": 5, "score": 9990, "name": "Ann"}]})");
+  social_SocialService::create(web.settings(), S("c1").get(), S("v1").get(), S("b2").get(), S("c3").get());
+  kivo_Activity* board = menu(social_GlobalLeaderboard::getInstance());
+  auto* shown = dynamic_cast<social_GlobalLeaderboard*>(board);
+  const bool arrived = shown && pumpUntil([shown] {
+    return shown->model && shown->model->entries && shown->screen != shown->busyScreen;
+  }, std::chrono::seconds(10));
+  EXPECT_TRUE(arrived) << "the page arrived";
+  for (int i = 0; i < 40; ++i) {
+    kivo_Application::instance->update();
+    kivo_Application::instance->draw();
+    ++kivo_Application::currentFrame;
+  }
+  return board;
+}
+
+// The title as start-up enters it, on an empty save folder (removed by the fixture).
+kivo_Activity* title() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kv-readable-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return nullptr;
+  titleSaves = pattern;
+  setenv("KV_DATA_DIR", (pattern + "/").c_str(), 1);
+  return menu(new velmarch_Title());
+}
+
 struct Screen {
   const char* name;
   kivo_Activity* (*show)();
+  const char* language = nullptr;
 };
 void PrintTo(const Screen& s, std::ostream* out) { *out << s.name; }
 
 class EveryShippedScreen : public ReadableScreens, public ::testing::WithParamInterface<Screen> {};
 
 // A screen a process: emptied font pages stay empty for what the process loads after.
-TEST_P(EveryShippedScreen, ShowsItsTextsReadably) { check(GetParam().name, GetParam().show); }
+TEST_P(EveryShippedScreen, ShowsItsTextsReadably) { check(GetParam().name, GetParam().language, GetParam().show); }
 
 INSTANTIATE_TEST_SUITE_P(
     Shipped, EveryShippedScreen,
@@ -229,6 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{"DuelMap", [] { return briefing(kv_cast<velmarch_World>(kivo_Datum::get(velmarch_Duel::DATUM)).get()); }},
         Screen{"About", [] { return menu(social_About::getInstance()); }},
         Screen{"AgeGate", [] { return menu(social_AgeGate::getInstance()); }},
+        Screen{"AgeGateInFrench", [] { return menu(social_AgeGate::getInstance()); }, "fr"},
+        Screen{"GlobalLeaderboard", leaderboard},
+        Screen{"GlobalLeaderboardInFrench", leaderboard, "fr"},
+        Screen{"Title", title},
         Screen{"Start", [] { return menu(new velmarch_Start()); }},
         Screen{"Options", [] { return menu(new velmarch_Options()); }},
         Screen{"Pause", [] { return menu(new velmarch_Pause()); }}),
