@@ -148,6 +148,29 @@ inline int32_t readDigits(const Unit* u, int32_t* i, int32_t length, uint64_t* m
   return n;
 }
 
+// The float of w * 10^q (w > 0) from a quick double, when the exact double cannot narrow to
+// another float; false when it might. The quick double is three roundings off the exact value
+// (w, the power, the product), so within 8 units in its last place of the exact double; the two
+// narrow alike unless a float midpoint lies between them, i.e. unless the 29 bits narrowing drops
+// are that close to half. Normal floats only: subnormals drop other bits.
+inline bool quickFloat(uint64_t w, int32_t q, float* out) {
+  static constexpr double POWERS[45] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
+                                        1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,
+                                        1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,
+                                        1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,
+                                        1e22};
+  if (q < -22 || q > 22) return false;
+  const double d = static_cast<double>(w) * POWERS[q + 22];
+  if (!(d >= 0x1p-125 && d < 0x1p126)) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  constexpr uint64_t DROPPED = (uint64_t{1} << 29) - 1, HALF = uint64_t{1} << 28, MARGIN = 64;
+  const uint64_t low = bits & DROPPED;
+  if (low + MARGIN >= HALF && low <= HALF + MARGIN) return false;
+  *out = static_cast<float>(d);
+  return true;
+}
+
 // A decimal of at most 19 significant digits, [+-]digits[.digits][(e|E)[+-]digits] with a "." or
 // an exponent, whose sign and integer digits [from, i) are read (their value in mantissa): read
 // on from u[i] up to the first unit that is not part of it (*end). Its value correctly rounded to
@@ -190,6 +213,12 @@ bool fastFloat(const Unit* u, int32_t from, int32_t i, int32_t length, uint64_t 
     return false;
   }
   *end = i;
+  // Above 2^53 the exact double takes 128-bit arithmetic; most such words do not need it.
+  float f;
+  if (mantissa > (uint64_t{1} << 53) && quickFloat(mantissa, exponent, &f)) {
+    *out = negative ? -f : f;
+    return true;
+  }
   double v = 0.0;
   if (mantissa != 0 && !kv_decimal_to_double(mantissa, exponent, &v)) return false;
   *out = static_cast<float>(negative ? -v : v);
