@@ -550,6 +550,10 @@ TEST_F(Screens, InFrenchNoScreenShowsATextInEnglish) {
     app->setCurrentActivity(t);
   }
   app->setCurrentActivity(t);
+  // Each tree and its screen hold each other: let go of them as the program's end does.
+  for (kivo_Activity* a : screens) {
+    if (auto* m = dynamic_cast<velmarch_MenuActivity*>(a)) m->dropTree();
+  }
   freshScreens();
   kivo_LC::shutdown();
   kivo_Platform::currentLanguage = nullptr;
