@@ -182,7 +182,7 @@ void runFrame() {
     a->draw();
   }
   kvplat_before_swap();
-  eglSwapBuffers(state.display, state.surface);
+  if (!kvplat_surface_lost()) eglSwapBuffers(state.display, state.surface);
 }
 
 void startup() {

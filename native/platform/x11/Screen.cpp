@@ -405,6 +405,14 @@ void onIoErrorExit(Display*, void*) {
 
 bool kvplat_headless() { return !context || !context->x; }
 
+// Mesa's software swap splits its image by the connection's request length, which a broken xcb
+// connection gives as 0: the loop never ends. Xlib sees the break as it reads (onIoError).
+bool kvplat_surface_lost() {
+  if (!context || !context->x) return false;
+  if (!context->connectionLost) XPending(context->x);
+  return context->connectionLost;
+}
+
 int screen_create_context(screen_context_t* ctx, int) {
   if (!ctx) return -1;
   auto* c = new kv_screen_context();

@@ -16,6 +16,10 @@ EGLint kvplat_egl_surface_type();
 // The window's surface: an X window surface, or a pbuffer of the window's buffer size.
 EGLSurface kvplat_egl_create_surface(EGLDisplay display, EGLConfig config, screen_window_t window);
 bool kvplat_headless();
+// The window's connection to the X server is gone: the frame must not be swapped (Mesa's swap
+// over a broken connection never returns). Reads the connection first, so a kill that came
+// during the frame is seen now.
+bool kvplat_surface_lost();
 
 // Writes the current GL back buffer (RGB, rows top first) to a PNG file; false on failure.
 bool kvplat_capture_png(const std::string& path, int width, int height);
