@@ -100,6 +100,8 @@ class ReadableScreens : public ::testing::Test, public shipped_test::ShippedScen
       social_SocialService::shutdown();
       pumpUntil([] { return false; }, std::chrono::milliseconds(50));
     }
+    // Its tree holds itself through its listeners: let it go, or the screen outlives the test.
+    if (social_GlobalLeaderboard::instance) social_GlobalLeaderboard::instance->dropTree();
     social_GlobalLeaderboard::instance = nullptr;
     close();
     kivo_LC::shutdown();
