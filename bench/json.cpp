@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "framework/net/JSONParser.h"
 #include "framework/net/JSONUtils.h"
@@ -351,6 +353,46 @@ void BM_Nlohmann(benchmark::State& state) {
   });
 }
 
+// Ours and RapidJSON reading the document in turn, each iteration timed on the thread's CPU clock,
+// so that a busy machine slows both alike: "vs_rapidjson" is RapidJSON's time over ours (the
+// median of the iterations' ratios), "ours_us" and "rapidjson_us" their medians.
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_OursVsRapidJSON(benchmark::State& state) {
+  const std::string* text = checkedDocument(state);
+  if (!text) return;
+  std::vector<double> ours, rapid, ratios;
+  for (auto _ : state) {
+    const double t0 = threadSeconds();
+    {
+      lang_Object__ref tree = readOurs(*text);
+      benchmark::DoNotOptimize(tree.get());
+    }
+    const double t1 = threadSeconds();
+    {
+      rapidjson::Document d;
+      d.Parse(text->c_str(), text->size());
+      benchmark::DoNotOptimize(d.IsArray());
+    }
+    const double t2 = threadSeconds();
+    ours.push_back(t1 - t0);
+    rapid.push_back(t2 - t1);
+    ratios.push_back((t2 - t1) / (t1 - t0));
+  }
+  state.counters["ours_us"] = median(ours) * 1e6;
+  state.counters["rapidjson_us"] = median(rapid) * 1e6;
+  state.counters["vs_rapidjson"] = median(ratios);
+}
+
 // The same documents read from text already decoded, as the string form of the reader does.
 void BM_OursFromText(benchmark::State& state) {
   lang_String__ref s = lang_String::fromUtf8(documentText(static_cast<int>(state.range(0))));
@@ -409,6 +451,7 @@ void BM_NlohmannWrite(benchmark::State& state) {
 BENCHMARK(BM_Ours)->ALL_DOCUMENTS;
 BENCHMARK(BM_RapidJSON)->ALL_DOCUMENTS;
 BENCHMARK(BM_Nlohmann)->ALL_DOCUMENTS;
+BENCHMARK(BM_OursVsRapidJSON)->ArgName("doc")->Arg(BOARD_1M)->Arg(TWITTER)->Arg(CITM)->Arg(CANADA)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OursFromText)->ArgName("doc")->Arg(BOARD_100K)->Arg(NEWS)->Arg(CANADA)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OursWrite)->WRITTEN_DOCUMENTS;
 BENCHMARK(BM_OursWriteText)->WRITTEN_DOCUMENTS;
