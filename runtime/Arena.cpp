@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KV_ARENA_OFF 1
@@ -24,11 +25,38 @@ std::atomic<int64_t> chunksAlive{0};
 constexpr size_t MAX_ALIGN = alignof(std::max_align_t);
 [[maybe_unused]] constexpr size_t HEADER = (sizeof(kv_Arena::Chunk) + MAX_ALIGN - 1) / MAX_ALIGN * MAX_ALIGN;
 
+// Empty chunks kept for the next arena, up to 16 MB: a reply read again and again would
+// otherwise give its chunks back to the heap, which gives them to the system, only to take them
+// again, page by page, on the next read. Each kept chunk's first word links the next.
+constexpr int32_t KEPT_MAX = 1024;
+std::mutex keptLock;
+void* kept = nullptr;
+int32_t keptCount = 0;
+
+bool keep(void* block) noexcept {
+  std::lock_guard<std::mutex> lock(keptLock);
+  if (keptCount == KEPT_MAX) return false;
+  *static_cast<void**>(block) = kept;
+  kept = block;
+  ++keptCount;
+  return true;
+}
+
+[[maybe_unused]] void* takeKept() noexcept {
+  std::lock_guard<std::mutex> lock(keptLock);
+  void* block = kept;
+  if (block) {
+    kept = *static_cast<void**>(block);
+    --keptCount;
+  }
+  return block;
+}
+
 void releaseChunk(kv_Arena::Chunk* c, int64_t n) noexcept {
   if (c->live.fetch_sub(n, std::memory_order_acq_rel) == n) {
     c->~Chunk();
     chunksAlive.fetch_sub(1, std::memory_order_relaxed);
-    ::operator delete(static_cast<void*>(c), std::align_val_t{kv_Arena::CHUNK_BYTES});
+    if (!keep(c)) ::operator delete(static_cast<void*>(c), std::align_val_t{kv_Arena::CHUNK_BYTES});
   }
 }
 }  // namespace
@@ -65,7 +93,8 @@ void* kv_Arena::allocate(size_t n, size_t align) noexcept {
   if (align > 8 && next_) next_ = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(next_) + align - 1) & ~(align - 1));
   if (next_ > end_ || static_cast<size_t>(end_ - next_) < n) {
     close();
-    void* block = ::operator new(CHUNK_BYTES, std::align_val_t{CHUNK_BYTES}, std::nothrow);
+    void* block = takeKept();
+    if (!block) block = ::operator new(CHUNK_BYTES, std::align_val_t{CHUNK_BYTES}, std::nothrow);
     if (!block) return nullptr;
     chunksAlive.fetch_add(1, std::memory_order_relaxed);
     chunk_ = ::new (block) Chunk();

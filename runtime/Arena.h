@@ -1,8 +1,8 @@
 #pragma once
 // Memory for the many small objects of one burst of work (the values of one parse), carved from
 // chunks. An object made here is destroyed on its last release like any other; its chunk goes
-// back to the heap when the arena has moved on and every object carved from it is gone, on
-// whichever thread that happens. One thread uses an arena; its objects may go anywhere.
+// back when the arena has moved on and every object carved from it is gone, on whichever thread
+// that happens: to a reserve of up to 16 MB of empty chunks for later arenas, else to the heap. One thread uses an arena; its objects may go anywhere.
 // Sanitizer builds take every object from the heap, so leaks and use after free are still seen
 // object by object.
 
@@ -33,7 +33,8 @@ class kv_Arena {
 
   // False in sanitizer builds, where every object comes from the heap.
   static bool pooling() noexcept;
-  // Chunks of every arena not yet given back to the heap.
+  // Chunks of every arena still holding objects or being carved (empty ones kept for reuse are
+  // not counted).
   static int64_t liveChunks() noexcept;
 
   // Gives an arena object's memory back to its chunk; lang_Object::release calls it after the

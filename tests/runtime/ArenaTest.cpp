@@ -89,6 +89,24 @@ TEST_F(ArenaTest, ObjectsMayDieOnAnotherThread) {
   other.join();
 }
 
+// More chunks than the reserve keeps, made and let go twice: the second round takes the kept
+// ones back (fresh from the heap past them), and every chunk is accounted for after each round.
+TEST_F(ArenaTest, ChunksAreReusedBeyondTheReserve) {
+  for (int round = 0; round < 2; ++round) {
+    std::vector<Ref<Counted>> made;
+    {
+      kv_Arena arena;
+      // About 1,500 chunks of 16 KB.
+      for (int i = 0; i < 600000; ++i) made.push_back(kv_Arena::make<Counted>(&arena, i));
+    }
+    EXPECT_EQ(Counted::live, 600000);
+    for (int i = 0; i < 600000; i += 99991) EXPECT_EQ(made[static_cast<size_t>(i)]->value, i);
+    made.clear();
+    EXPECT_EQ(Counted::live, 0);
+    EXPECT_EQ(kv_Arena::liveChunks(), chunksBefore);
+  }
+}
+
 // What the arena does not hold comes from the heap and behaves the same; a constructor that
 // throws gives its memory back.
 TEST_F(ArenaTest, LargeObjectsAndFailedConstructions) {
