@@ -27,6 +27,7 @@
 #include "game/app/Title.h"
 #include "game/screens/Duel.h"
 #include "game/screens/Game.h"
+#include "game/screens/MenuActivity.h"
 #include "game/screens/Story.h"
 #include "game/screens/Tutorial.h"
 #include "native/platform/State.h"
@@ -100,7 +101,10 @@ class ReadableScreens : public ::testing::Test, public shipped_test::ShippedScen
       social_SocialService::shutdown();
       pumpUntil([] { return false; }, std::chrono::milliseconds(50));
     }
-    // Its tree holds itself through its listeners: let it go, or the screen outlives the test.
+    // A menu's tree holds itself through its listeners: let it go, or the screen outlives the test.
+    if (app) {
+      if (auto* shown = dynamic_cast<velmarch_MenuActivity*>(app->activity.get())) shown->dropTree();
+    }
     if (social_GlobalLeaderboard::instance) social_GlobalLeaderboard::instance->dropTree();
     social_GlobalLeaderboard::instance = nullptr;
     close();
