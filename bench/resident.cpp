@@ -15,30 +15,12 @@
 #include <thread>
 
 #include "support/RunProgram.h"
+#include "support/TitleTrace.h"
 
 namespace {
 
 constexpr int FADE_FRAMES = 10;
 constexpr int WAIT_LIMIT_MS = 60000;
-
-// The frame at which the trace shows the title entered, or -1 while it does not; the last frame.
-struct TraceState {
-  long titleFrame = -1, lastFrame = -1;
-};
-
-TraceState readTrace(const std::string& path) {
-  TraceState s;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    long frame = -1;
-    std::string kind, details;
-    words >> frame >> kind >> details;
-    if (kind == "frame") s.lastFrame = frame;
-    if (kind == "screen" && details == "velmarch_Title" && s.titleFrame < 0) s.titleFrame = frame;
-  }
-  return s;
-}
 
 // A value of /proc/PID/status in kB, or -1.
 long statusKb(pid_t pid, const std::string& key) {
@@ -70,7 +52,7 @@ Sample launch(const kvtest::TempDir& dir, int n, bool window) {
   const auto start = std::chrono::steady_clock::now();
   kvtest::runProgram(KV_BINARY_DIR "/app/velmarch", {}, env, dir.file("out.txt"), [&](pid_t pid) {
     for (int waited = 0; waited < WAIT_LIMIT_MS; waited += 2) {
-      const TraceState t = readTrace(trace);
+      const kvtest::TitleTrace t = kvtest::readTitleTrace(trace);
       if (t.titleFrame >= 0 && t.lastFrame >= t.titleFrame + FADE_FRAMES + 3) {
         s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         s.rssKb = statusKb(pid, "VmRSS");

@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "support/RunProgram.h"
+#include "support/TitleTrace.h"
+#include "support/XServer.h"
 
 namespace {
 
@@ -28,60 +30,6 @@ constexpr int WAIT_LIMIT_MS = 60000;
 std::string game() {
   const char* other = std::getenv("KV_BENCH_GAME");
   return other && *other ? other : KV_BINARY_DIR "/app/velmarch";
-}
-
-// An Xvfb of the given screen, for the life of one benchmark.
-class XServer {
- public:
-  explicit XServer(const std::string& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// The frame the title was entered at (-1 while it was not) and the last frame traced.
-struct TraceState {
-  long titleFrame = -1, lastFrame = -1;
-};
-
-TraceState readTrace(const std::string& path) {
-  TraceState s;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    long frame = -1;
-    std::string kind, details;
-    words >> frame >> kind >> details;
-    if (kind == "frame") s.lastFrame = frame;
-    if (kind == "screen" && details == "velmarch_Title" && s.titleFrame < 0) s.titleFrame = frame;
-  }
-  return s;
 }
 
 // User plus system CPU of the process so far, in seconds (-1 when it cannot be read).
@@ -122,7 +70,7 @@ Sample launch(const kvtest::TempDir& dir, const std::string& display, int n) {
     long shown = -1;
     double atTitle = 0;
     for (int waited = 0; waited < WAIT_LIMIT_MS; waited += 2) {
-      const TraceState t = readTrace(trace);
+      const kvtest::TitleTrace t = kvtest::readTitleTrace(trace);
       if (shown < 0 && t.titleFrame >= 0 && t.lastFrame >= t.titleFrame + FADE_FRAMES + 3) {
         atTitle = cpuSeconds(pid);
         shown = t.lastFrame;
@@ -145,7 +93,7 @@ void BM_WindowedTitle(benchmark::State& state) {
     state.SkipWithError("no Xvfb");
     return;
   }
-  XServer x(state.range(0) ? "1280x800x24" : "1280x1280x24");
+  kvtest::XServer x(state.range(0) ? "1280x800x24" : "1280x1280x24");
   if (x.display().empty()) {
     state.SkipWithError("the X server did not start");
     return;

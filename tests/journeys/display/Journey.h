@@ -53,6 +53,7 @@
 #include "support/RunProgram.h"
 #include "journeys/Saves.h"
 #include "support/SolidPng.h"
+#include "support/XServer.h"
 
 namespace journey {
 
@@ -249,44 +250,6 @@ inline bool writePng(const kvtest::Frame& f, const std::string& path) {
   return stbi_write_png(path.c_str(), f.w, f.h, 3, rgb.data(), f.w * 3) != 0;
 }
 
-// An X server of the journey's own (Xvfb): journeys in parallel would otherwise share one pointer
-// and stack their windows on each other.
-class XServer {
- public:
-  explicit XServer(const std::string& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (screen + "x24").c_str(), "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    char c;
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  // ":N", or empty when the server did not start.
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 // The X screen of the journeys: one that holds the window, unless KV_JOURNEY_SCREEN says otherwise.
 inline std::string journeyScreen() {
   const char* s = std::getenv("KV_JOURNEY_SCREEN");
@@ -297,7 +260,7 @@ inline std::string journeyScreen() {
 // screen of the given size.
 class Player {
  public:
-  explicit Player(const std::string& screen = journeyScreen()) : x_(screen) {
+  explicit Player(const std::string& screen = journeyScreen()) : x_(screen + "x24") {
     std::filesystem::create_directories(dir.file("sandbox/app/native"));
     std::filesystem::create_directories(dir.file("sandbox/data"));
     std::filesystem::create_directory_symlink(KV_BINARY_DIR "/app/native/assets", dir.file("sandbox/app/native/assets"));
@@ -577,7 +540,7 @@ class Player {
     }
   }
 
-  XServer x_;
+  kvtest::XServer x_;
   std::chrono::steady_clock::time_point deadline_;
   int launches_ = 0;
   std::unique_ptr<Trace> trace_;
