@@ -122,6 +122,16 @@ int8_t* native_file_read(const char* path, int32_t* length, int32_t maxBytes, kv
   return block;
 }
 
+std::string kv_read_problem(kv_read_status status, int32_t maxBytes) {
+  switch (status) {
+    case kv_read_status::read: return "";
+    case kv_read_status::missing: return "is missing";
+    case kv_read_status::too_large: return "is longer than " + std::to_string(maxBytes) + " bytes";
+    case kv_read_status::unreadable: break;
+  }
+  return "cannot be read";
+}
+
 ArrayRef<int8_t> kv_read_file(const std::string& path, int32_t maxBytes, kv_read_status* status) {
   int32_t n = 0;
   int8_t* block = native_file_read(path.c_str(), &n, maxBytes, status);

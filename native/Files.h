@@ -31,6 +31,8 @@ enum class kv_read_status { read, missing, too_large, unreadable };
 // file gives a non-null block of length 0. status, when given, says which.
 int8_t* native_file_read(const char* path, int32_t* length, int32_t maxBytes = NATIVE_FILE_MAX_BYTES,
                          kv_read_status* status = nullptr);
+// Why a read gave nothing, as the end of a line naming the file ("is missing"); "" when it read.
+std::string kv_read_problem(kv_read_status status, int32_t maxBytes = NATIVE_FILE_MAX_BYTES);
 // native_file_read as an array that owns the block; null when unreadable.
 ArrayRef<int8_t> kv_read_file(const std::string& path, int32_t maxBytes = NATIVE_FILE_MAX_BYTES,
                               kv_read_status* status = nullptr);

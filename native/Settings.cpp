@@ -61,7 +61,7 @@ kv_settings kv_settings::load() {
   kv_read_status status = kv_read_status::read;
   ArrayRef<int8_t> bytes = kv_read_file(path(), NATIVE_FILE_MAX_BYTES, &status);
   if (status == kv_read_status::too_large) {
-    kv_report_file_once("settings", path(), "is longer than " + std::to_string(NATIVE_FILE_MAX_BYTES) + " bytes and is not read");
+    kv_report_file_once("settings", path(), kv_read_problem(status) + " and is not read");
   }
   if (!bytes) return {};
   return parse(std::string(reinterpret_cast<const char*>(bytes->data), static_cast<size_t>(bytes->length)));

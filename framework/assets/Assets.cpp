@@ -88,11 +88,7 @@ uint32_t bigEndian32(const uint8_t* p) {
 std::string pictureProblem(const std::string& path) {
   kv_read_status status = kv_read_status::read;
   ArrayRef<int8_t> file = kv_read_file(path, NATIVE_FILE_MAX_BYTES, &status);
-  if (!file) {
-    return status == kv_read_status::missing     ? "is missing"
-           : status == kv_read_status::too_large ? "is longer than " + std::to_string(NATIVE_FILE_MAX_BYTES) + " bytes"
-                                                 : "cannot be read";
-  }
+  if (!file) return kv_read_problem(status);
   if (file->length == 0) return "is empty";
   const auto* bytes = reinterpret_cast<const uint8_t*>(file->data);
   const size_t size = static_cast<size_t>(file->length);

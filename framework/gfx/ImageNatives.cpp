@@ -67,12 +67,6 @@ kivo_Image__ref native_image_load_asset(lang_String* name) {
   kv_read_status status = kv_read_status::read;
   kivo_Image__ref image = native_image_load_file(path.c_str(), false, &status);
   // An atlas page or a picture that does not come up would otherwise just draw as nothing.
-  if (!image) {
-    kv_report_file_once("image", path,
-                        status == kv_read_status::missing     ? "is missing"
-                        : status == kv_read_status::too_large ? "is longer than " + std::to_string(NATIVE_FILE_MAX_BYTES) + " bytes"
-                        : status == kv_read_status::read      ? "does not decode"
-                                                              : "cannot be read");
-  }
+  if (!image) kv_report_file_once("image", path, status == kv_read_status::read ? "does not decode" : kv_read_problem(status));
   return image;
 }

@@ -926,7 +926,7 @@ void velmarch_Game::drawDigit(kivo_Transform2D* t, int32_t x, int32_t y, int32_t
 
 void velmarch_Game::drawHand() {
   if (!hand || !(level->mode == velmarch_Level::MODE_TWO_PLAYERS || currentSide == 0)) return;
-  for (int32_t x = (-96 - handScroll) % BAR_TILE; handBarImage && x < width; x += BAR_TILE) {
+  for (int32_t x = (-96 - handScroll) % BAR_TILE; x < width; x += BAR_TILE) {
     drawImage(handBarImage.get(), WHITE, x, height, 9);
   }
   const int32_t side = board->side & 1;
