@@ -10,6 +10,7 @@
 #include "framework/gfx/Buffer.h"
 #include "framework/gfx/Sprite.h"
 #include "framework/text/BitmapFont.h"
+#include "fuzz/ResourceOver.h"
 #include "runtime/Runtime.h"
 
 namespace {
@@ -22,14 +23,6 @@ const uint8_t ATLASES[] = {0, 2, 0, 0, 0, 0, 0, 0,
                            0, 4, 'f', 'o', 'n', 't', 0, 1, 0, 64, 0, 64, 0, 4,
                            0, 0, 0, 0, 0, 0, 0, 8, 0, 8, 0, 0, 0, 8, 0, 0, 0, 8, 0, 8,
                            0, 0, 0, 16, 0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 16, 0, 20, 0, 2};
-
-kivo_Resource__ref readerOver(const uint8_t* data, size_t size) {
-  ArrayRef<int8_t> a = Array<int8_t>::make(static_cast<int32_t>(size));
-  if (size) std::memcpy(a->data, data, size);
-  kivo_Resource__ref r = new kivo_Resource();
-  r->init(a.get(), 0, a->length);
-  return r;
-}
 
 }  // namespace
 

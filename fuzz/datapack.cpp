@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/ResourceOver.h"
 #include "fuzz/Scratch.h"
 #include "framework/core/DatumManager.h"
 #include "framework/core/LC.h"
@@ -34,14 +35,6 @@ void put(const char* name, const uint8_t* bytes, size_t n) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n));
-}
-
-kivo_Resource__ref readerOver(const uint8_t* data, size_t size) {
-  ArrayRef<int8_t> a = Array<int8_t>::make(static_cast<int32_t>(size));
-  if (size) std::memcpy(a->data, data, size);
-  kivo_Resource__ref r = new kivo_Resource();
-  r->init(a.get(), 0, a->length);
-  return r;
 }
 
 void table(const uint8_t* data, size_t size) {
