@@ -118,10 +118,9 @@ struct native_image_pixels {
   int32_t channels = 0;
 };
 // Decode length bytes (PNG, JPEG and the other formats of the decoder, at the file's own
-// channel count), or a file by path; false when the bytes are no image or a side is 0 or beyond
+// channel count); false when the bytes are no image or a side is 0 or beyond
 // the texture limit. The probed size is checked before the decoder allocates.
 bool native_image_decode_memory_pixels(const uint8_t* bytes, int32_t length, native_image_pixels* out);
-bool native_image_decode_file_pixels(const char* path, native_image_pixels* out);
 // Reads only the header of length bytes (any format of the decoder): true, with the size and
 // channel count, when it names a picture of 1 to 4 channels and sides of at least 1.
 bool native_image_probe_memory(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height,

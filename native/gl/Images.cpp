@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -143,23 +144,57 @@ bool png_chunks_fit(const uint8_t* bytes, int32_t length) {
   return true;
 }
 
-bool native_image_decode_memory_pixels(const uint8_t* bytes, int32_t length, native_image_pixels* out) {
-  if (!bytes || length < 1) return false;
-  if (!png_chunks_fit(bytes, length)) return false;
-  return decode([&](int* w, int* h, int* n) { return stbi_info_from_memory(bytes, length, w, h, n); },
-                [&](int* w, int* h, int* n) { return stbi_load_from_memory(bytes, length, w, h, n, 0); }, out);
+// A JPEG whose Huffman table lists more than 256 codes is refused before decoding: this
+// decoder writes the table's code lengths into 257 places without counting them. The walk reads
+// the marker segments as the decoder does (tables may also come between scans).
+bool jpeg_huffman_tables_fit(const uint8_t* bytes, int32_t length) {
+  const size_t size = static_cast<size_t>(length);
+  // The start marker, after any fill bytes the decoder skips.
+  size_t start = 0;
+  while (start + 1 < size && bytes[start] == 0xFF && bytes[start + 1] == 0xFF) ++start;
+  if (start + 1 >= size || bytes[start] != 0xFF || bytes[start + 1] != 0xD8) return true;
+  auto at = [&](size_t i) -> size_t { return i < size ? bytes[i] : 0; };
+  for (size_t i = start + 2; i + 1 < size;) {
+    const size_t marker = bytes[i + 1];
+    // Scan data, stuffed bytes, fill bytes and restart markers carry no table.
+    if (bytes[i] != 0xFF || marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {
+      ++i;
+      continue;
+    }
+    if (marker == 0xD9 || i + 4 > size) return true;
+    const size_t segment = (at(i + 2) << 8) | at(i + 3);
+    if (marker != 0xC4) {
+      i += 2 + std::max<size_t>(segment, 2);
+      continue;
+    }
+    long remaining = static_cast<long>(segment) - 2;
+    size_t t = i + 4;
+    while (remaining > 0) {
+      size_t codes = 0;
+      for (size_t k = 1; k <= 16; ++k) codes += at(t + k);
+      if (codes > 256) return false;
+      t += 17 + codes;
+      remaining -= static_cast<long>(17 + codes);
+    }
+    if (remaining != 0) return true;  // the decoder refuses the table
+    i = t;
+  }
+  return true;
 }
 
-bool native_image_decode_file_pixels(const char* path, native_image_pixels* out) {
-  if (!path) return false;
-  return decode([&](int* w, int* h, int* n) { return stbi_info(path, w, h, n); },
-                [&](int* w, int* h, int* n) { return stbi_load(path, w, h, n, 0); }, out);
+bool native_image_decode_memory_pixels(const uint8_t* bytes, int32_t length, native_image_pixels* out) {
+  if (!bytes || length < 1) return false;
+  if (!png_chunks_fit(bytes, length) || !jpeg_huffman_tables_fit(bytes, length)) return false;
+  return decode([&](int* w, int* h, int* n) { return stbi_info_from_memory(bytes, length, w, h, n); },
+                [&](int* w, int* h, int* n) { return stbi_load_from_memory(bytes, length, w, h, n, 0); }, out);
 }
 
 bool native_image_probe_memory(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height,
                                int32_t* channels) {
   int w = 0, h = 0, n = 0;
-  if (!bytes || length < 1 || !stbi_info_from_memory(bytes, length, &w, &h, &n)) return false;
+  if (!bytes || length < 1 || !jpeg_huffman_tables_fit(bytes, length) || !stbi_info_from_memory(bytes, length, &w, &h, &n)) {
+    return false;
+  }
   if (w < 1 || h < 1 || n < 1 || n > 4) return false;
   if (width) *width = w;
   if (height) *height = h;

@@ -309,6 +309,16 @@ TEST_F(ImageTest, BadBytesRangesAndOversizedImagesGiveNull) {
   claims[33] = 0x3F;  // the chunk after the header (IDAT) now claims about 1 GB
   ArrayRef<int8_t> claimsData = bytes(claims);
   EXPECT_FALSE(native_image_decode_memory(claimsData.get(), 0, n));
+  // A JPEG Huffman table of more than 256 codes: refused before the decoder writes past its table.
+  const std::vector<uint8_t> tooManyCodes = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0xA2, 0x02, 0x08, 0x00, 0x00, 0x00,
+                                             0x00, 0x57, 0xDD, 0x52, 0xF8, 0x00, 0x00, 0x00, 0x0E, 0x49, 0x44,
+                                             0x41, 0x54, 0x78, 0x9C, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00};
+  ArrayRef<int8_t> tooManyData = bytes(tooManyCodes);
+  EXPECT_FALSE(native_image_decode_memory(tooManyData.get(), 0, static_cast<int32_t>(tooManyCodes.size())));
+  EXPECT_FALSE(native_image_probe_memory(tooManyCodes.data(), static_cast<int32_t>(tooManyCodes.size()), nullptr, nullptr, nullptr));
+  std::vector<uint8_t> afterFill(4, 0xFF);  // fill bytes the decoder skips before the start marker
+  afterFill.insert(afterFill.end(), tooManyCodes.begin(), tooManyCodes.end());
+  EXPECT_FALSE(native_image_probe_memory(afterFill.data(), static_cast<int32_t>(afterFill.size()), nullptr, nullptr, nullptr));
   ArrayRef<int8_t> junk = bytes(std::vector<uint8_t>(64, 0x5A));
   EXPECT_FALSE(native_image_decode_memory(junk.get(), 0, 64));
   // A header that claims 5000 x 1: refused from the probed size, before any decoding.
