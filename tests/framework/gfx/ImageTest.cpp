@@ -1,5 +1,6 @@
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -316,8 +317,8 @@ TEST_F(ImageTest, BadBytesRangesAndOversizedImagesGiveNull) {
   ArrayRef<int8_t> tooManyData = bytes(tooManyCodes);
   EXPECT_FALSE(native_image_decode_memory(tooManyData.get(), 0, static_cast<int32_t>(tooManyCodes.size())));
   EXPECT_FALSE(native_image_probe_memory(tooManyCodes.data(), static_cast<int32_t>(tooManyCodes.size()), nullptr, nullptr, nullptr));
-  std::vector<uint8_t> afterFill(4, 0xFF);  // fill bytes the decoder skips before the start marker
-  afterFill.insert(afterFill.end(), tooManyCodes.begin(), tooManyCodes.end());
+  std::vector<uint8_t> afterFill(4 + tooManyCodes.size(), 0xFF);  // fill bytes the decoder skips before the start marker
+  std::copy(tooManyCodes.begin(), tooManyCodes.end(), afterFill.begin() + 4);
   EXPECT_FALSE(native_image_probe_memory(afterFill.data(), static_cast<int32_t>(afterFill.size()), nullptr, nullptr, nullptr));
   ArrayRef<int8_t> junk = bytes(std::vector<uint8_t>(64, 0x5A));
   EXPECT_FALSE(native_image_decode_memory(junk.get(), 0, 64));
